@@ -1,0 +1,22 @@
+# Fails when a portable folder includes a Windows header.
+file(GLOB_RECURSE sources
+  ${ROOT}/src/text/* ${ROOT}/src/log/* ${ROOT}/src/links/* ${ROOT}/src/resolver/* ${ROOT}/src/ui/*
+  ${ROOT}/src/platform/*.h ${ROOT}/src/platform/*.cpp)
+set(bad "")
+foreach(f IN LISTS sources)
+  if(f MATCHES "_win\\.(cpp|h)$" OR f MATCHES "/win32/")
+    continue()
+  endif()
+  file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]([A-Za-z0-9_]+)\\.h[>\"]")
+  foreach(line IN LISTS lines)
+    string(TOLOWER "${line}" lower)
+    if(lower MATCHES "[<\"/](windows|windef|winbase|winuser|wininet|winnt|ole2|oleidl|objbase|exdisp|mshtml|shellapi|shlwapi|commctrl|combaseapi|oaidl|unknwn)\\.h")
+      list(APPEND bad "${f}: ${line}")
+    endif()
+  endforeach()
+endforeach()
+if(bad)
+  list(JOIN bad "\n" msg)
+  message(FATAL_ERROR "Windows headers in portable code:\n${msg}")
+endif()
+message(STATUS "portable folders include no Windows header")

@@ -1,0 +1,73 @@
+# Shared set-up for the scripts: packages, builds, the virtual display and Wine.
+# Sourced, not run.
+
+QV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+qv_log() { printf '== %s\n' "$*" >&2; }
+
+# Installs the Debian packages that are missing (root on a fresh machine).
+qv_ensure_packages() {
+  local missing=()
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  qv_log "installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  if [ -z "${QV_APT_UPDATED:-}" ]; then
+    $sudo apt-get update -qq >/dev/null || $sudo apt-get update
+    QV_APT_UPDATED=1
+  fi
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null \
+    || DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+QV_BUILD_PACKAGES=(cmake ninja-build g++ python3 libgtest-dev googletest libbenchmark-dev)
+QV_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 mingw-w64-tools wine wine64 xvfb xauth fonts-wqy-microhei)
+
+# Configure and build one preset.
+qv_build() {
+  local preset=$1
+  (cd "$QV_ROOT" && cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset")
+}
+
+# A virtual X display unless one is given; sets DISPLAY and QV_XVFB_PID.
+qv_start_xvfb() {
+  local n
+  for n in $(seq 91 120); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    QV_XVFB_PID=$!
+    local i
+    for i in $(seq 1 50); do
+      [ -e "/tmp/.X11-unix/X$n" ] && { export DISPLAY=":$n"; return 0; }
+      sleep 0.1
+    done
+    kill "$QV_XVFB_PID" 2>/dev/null
+  done
+  echo "could not start Xvfb" >&2
+  return 1
+}
+
+# A fresh Wine prefix in code page 936 with no installer dialogs waiting on the
+# network; sets WINEPREFIX.
+qv_wine_prefix() {
+  export WINEPREFIX=${1:-$(mktemp -d /tmp/qv-wine.XXXXXX)}
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  export LC_ALL=${LC_ALL_FOR_WINE:-zh_CN.UTF-8}
+  qv_ensure_locale zh_CN.UTF-8
+  wineboot -i >/dev/null 2>&1 || wine64 wineboot -i >/dev/null 2>&1
+  wineserver -w 2>/dev/null || true
+}
+
+qv_ensure_locale() {
+  local want=$1
+  locale -a 2>/dev/null | grep -qi "^${want%%.*}.utf-\?8$" && return 0
+  qv_ensure_packages locales
+  sed -i "s/^# *\(${want} UTF-8\)/\1/" /etc/locale.gen 2>/dev/null
+  grep -q "^${want} UTF-8" /etc/locale.gen || echo "${want} UTF-8" >> /etc/locale.gen
+  locale-gen >/dev/null 2>&1 || true
+}

@@ -1,0 +1,15 @@
+#include "platform/runtime.h"
+
+namespace qv {
+
+Text LastLinkMarker;
+Text SelfWriteFlag;
+
+Services& Installed() {
+  static Services services;
+  return services;
+}
+
+DesktopServices& Desktop() { return *Installed().desktop; }
+
+}  // namespace qv

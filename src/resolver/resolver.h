@@ -1,0 +1,62 @@
+// The resolver client: one HTTP exchange and the resolution run built on it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "text/text.h"
+
+namespace qv {
+
+inline constexpr char kDefaultUserAgent[] = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+
+struct HttpRequestOptions {
+  int method = 0;  // 0 GET, 1 POST, 2 HEAD, 3 PUT, 4 OPTIONS, 5 DELETE, 6 TRACE, 7 CONNECT
+  Text bodyText;
+  Bytes bodyBytes;                // in/out
+  std::optional<Text> cookies;    // in/out; present (even empty) turns the library's store off
+  Text newCookies;                // out
+  Text headers;                   // in/out: afterwards the header text that was sent
+  Text replyHeaders;              // out
+  bool noRedirect = false;
+  Text proxy;                     // host:port, empty for a direct connection
+  bool mergeCookies = true;
+  bool addDefaultHeaders = true;
+  bool normalizeHeaderNames = true;
+};
+
+// One synchronous exchange through the installed InternetApi. The reply body, or an
+// empty block on any failure; shows and logs nothing.
+[[nodiscard]] Bytes HttpRequest(const Text& url, HttpRequestOptions& options);
+[[nodiscard]] Bytes HttpRequest(const Text& url);
+
+// The resolver request URL for an identifier and code, both percent-encoded.
+[[nodiscard]] Text ResolverUrl(std::string_view shareId, std::string_view extractionCode);
+// Every byte outside A-Z a-z 0-9 - . _ ~ as %XX.   PercentEncode("a b") == "a%20b"
+[[nodiscard]] Text PercentEncode(std::string_view text);
+
+// Shows the window, fetches the resolver's page once, and writes its fragment into
+// the browser box, trying the same page up to five times three seconds apart.
+void RunResolution(const Text& shareId, const Text& extractionCode);
+
+// Waits amount units (0 ms, 1 s, 2 min, 3 h, other: that many ms) while window
+// messages are dispatched; true.
+bool WaitPumping(std::int32_t amount, std::int64_t unit);
+// The relative due time in 100-ns units.          PumpingDueTime(3, 1) == -30000000
+[[nodiscard]] std::int64_t PumpingDueTime(std::int32_t amount, std::int64_t unit);
+
+// ---- implementation details, exposed for tests ------------------------------
+[[nodiscard]] Text NormalizeHeaderNames(std::string_view headers);
+[[nodiscard]] Text CapitalizeFirst(std::string_view text);
+[[nodiscard]] Text ValueAfterFirstColon(std::string_view text);
+[[nodiscard]] Text HostOfUrl(std::string_view url, bool keepPort);
+[[nodiscard]] int PortOfUrl(std::string_view url);
+[[nodiscard]] Text PathOfUrl(std::string_view url);
+// Both arguments are rewritten; returns the merged cookie text.
+Text MergeCookies(Text& cookies, Text& newCookies);
+[[nodiscard]] Text CookieName(std::string_view pair);
+[[nodiscard]] Text JoinDistinct(std::string_view text, std::string_view separator);
+// The name=value pairs that a raw reply header block sets, joined by "; ".
+[[nodiscard]] Text CollectCookies(std::string_view replyHeaders);
+
+}  // namespace qv
