@@ -1,0 +1,28 @@
+// What identifies the main window and its controls from outside the process: the
+// window class, the control identifiers and the tray callback. Shared by the program
+// and the programs that drive it.
+#pragma once
+
+namespace qv {
+
+inline constexpr wchar_t kMainWindowClass[] = L"QuorvexMainWindow";
+inline constexpr wchar_t kMainWindowTitle[] = L"QuorvexV1.3";
+
+// Control identifiers (GetDlgCtrlID), one per control of the main window.
+enum ControlId : int {
+  kId编辑框3 = 1003,  // log box
+  kId选择框1 = 1101,  // clipboard monitoring check box
+  kId标签2 = 1202,
+  kId标签1 = 1201,
+  kId按钮1 = 1301,    // download manager button
+  kId超文本浏览框1 = 1401,
+  kId编辑框2 = 1002,  // help box
+  kId度盘链接 = 1203,
+  kId编辑框1 = 1001,  // link box
+};
+
+// The tray icon's identifier and callback message (WM_APP + 100).
+inline constexpr unsigned kTrayIconId = 100;
+inline constexpr unsigned kTrayCallbackMessage = 0x8000 + 100;
+
+}  // namespace qv
