@@ -49,6 +49,9 @@ class DesktopServices {
   virtual Text GetClipboardText() = 0;
   virtual void SetClipboardText(const Text& text) = 0;
   virtual void ClearClipboard() = 0;
+  // Registers the main window as a clipboard viewer and puts the clipboard monitor's
+  // window procedure in front of the window's own.
+  virtual void JoinClipboardChain() = 0;
   // Takes the main window out of the clipboard-viewer chain.
   virtual void LeaveClipboardChain() = 0;
 

@@ -26,6 +26,9 @@ void OnClipboardChanged();
 // Line breaks and spaces removed, "密码" to "提取码", "：" to ":".
 [[nodiscard]] Text NormalizeClipboardLink(std::string_view text);
 
+// Installs the tray icon, fills the help box and joins the clipboard-viewer chain.
+void OnWindowCreated();
+
 // The help box's five lines.
 [[nodiscard]] Text HelpText();
 void OnIdmButtonClicked();

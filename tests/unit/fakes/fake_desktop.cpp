@@ -93,6 +93,11 @@ void FakeDesktop::ClearClipboard() {
   events.push_back("clear clipboard");
 }
 
+void FakeDesktop::JoinClipboardChain() {
+  ++chainJoins;
+  events.push_back("join clipboard chain");
+}
+
 void FakeDesktop::LeaveClipboardChain() {
   ++chainLeaves;
   events.push_back("leave clipboard chain");

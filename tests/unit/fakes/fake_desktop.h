@@ -50,6 +50,7 @@ class FakeDesktop final : public DesktopServices {
   std::vector<Text> openedUrls;
   int clipboardClears = 0;
   int clipboardWrites = 0;
+  int chainJoins = 0;
   int chainLeaves = 0;
   int pendingEventCalls = 0;
   std::shared_ptr<FakeDocument> document = std::make_shared<FakeDocument>();  // null: no document
@@ -82,6 +83,7 @@ class FakeDesktop final : public DesktopServices {
   Text GetClipboardText() override { return clipboardHasText ? clipboard : Text{}; }
   void SetClipboardText(const Text& text) override;
   void ClearClipboard() override;
+  void JoinClipboardChain() override;
   void LeaveClipboardChain() override;
   void AppendEditText(Control editBox, const Text& text) override;
   std::shared_ptr<Document> BrowserDocument() override { return document; }
