@@ -7,11 +7,25 @@
 // new value and leaves its arguments alone.
 //
 // Characters: a byte 0x80-0xFF starts a double-byte character with the byte after
-// it. "Character-aligned" operations try matches only where a character starts.
-// Blanks are 0x20 and the ideographic space A1 A1. Only ASCII letters have case.
+// it (one at the very end stands alone). "Character-aligned" operations walk the
+// text character by character and try matches only where a character starts.
+// Blanks are 0x20 and the ideographic space A1 A1.
+//
+// Case: only ASCII letters that are one-byte characters have case. An ignore-case
+// comparison in a character-aligned operation takes 0x41-0x5A as 0x61-0x7A where a
+// one-byte character stands, and compares both bytes of a double-byte character
+// exactly, so "\xB0\x41" never matches "\xB0\x61". FindFrom alone folds every byte.
+//
+// A std::string_view argument named text, sub, search, marker or delimiter is a
+// Text: a view holding a zero byte is outside the contract. BytesToText is the way
+// from raw bytes to a Text.
+//
+// Cost: every operation is linear in its input; searches use a byte search that
+// is linear in the worst case and check character starts without rewalking.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,12 +68,14 @@ using TextArray = std::vector<Text>;
 //                                                  CharCode("\xB0") == -80
 [[nodiscard]] int CharCode(std::string_view text, int position = 1);
 // First occurrence of sub at or after start (start <= 0 counts as 1), or -1.
-// Character-aligned; an empty sub gives 1 when the searched region is not empty.
+// Character-aligned, the character walk beginning at start; an empty sub gives 1
+// when the searched region is not empty. FindText("\xB0\x41", "A") == -1
 //                                                  FindText("abcabc", "bc", 3) == 5
 [[nodiscard]] int FindText(std::string_view text, std::string_view sub, int start = 1,
                            bool ignoreCase = false);
 // Last occurrence in the whole text, or with a start the last one lying wholly
-// within bytes 1..start-1 (none when start <= 1), or -1. Character-aligned.
+// within bytes 1..start-1 (none when start <= 1), or -1. Character-aligned from
+// byte 1; an empty sub gives 1 when that region is not empty.
 //                                                  FindTextReverse("a.b.c", ".", 4) == 2
 [[nodiscard]] int FindTextReverse(std::string_view text, std::string_view sub);
 [[nodiscard]] int FindTextReverse(std::string_view text, std::string_view sub, int start,
@@ -68,11 +84,14 @@ using TextArray = std::vector<Text>;
 [[nodiscard]] Text ToUpper(std::string_view text);
 // A-Z to a-z; double-byte characters (both bytes) untouched.
 [[nodiscard]] Text ToLower(std::string_view text);
-// Full-width forms folded to ASCII, leading white space skipped, optional sign,
-// decimal digits with 32-bit wrap-around; no digits gives 0.
+// Full-width forms A3 A1..A3 FE folded to ASCII and A1 A1 to a space, leading white
+// space (0x20, 0x09-0x0D) skipped, optional sign, decimal digits with 32-bit
+// wrap-around; no digits gives 0.                 ToInteger("4294967297") == 1
 //                                                  ToInteger("  -12ab") == -12
 [[nodiscard]] std::int32_t ToInteger(std::string_view text);
 // Without leading and trailing blanks (0x20 and A1 A1); tabs and line breaks stay.
+// A lead byte left without its second byte at the end is cut off alone, and the
+// blanks before it stay.                           TrimBoth("　a b ") == "a b"
 [[nodiscard]] Text TrimBoth(std::string_view text);
 // Occurrences of search replaced from start on (start <= 0 counts as 1), at most
 // count of them (count < 0: all). Character-aligned, never rescans a replacement;
@@ -102,6 +121,12 @@ inline constexpr int kNoLimit = -2147483647 - 1;
 [[nodiscard]] Text BlankText(int n);
 // n zero bytes; empty for n <= 0.
 [[nodiscard]] Bytes BlankBytes(int n);
+// The bytes of first followed by those of second.
+[[nodiscard]] Bytes ConcatBytes(const Bytes& first, const Bytes& second);
+// Three-way comparison of the first n bytes of each block on unsigned values:
+// -1, 0 or 1; a block that ends before n bytes sorts before a longer one it starts.
+//                                                  CompareBytes({1,2}, {1,3}, 1) == 0
+[[nodiscard]] int CompareBytes(const Bytes& a, const Bytes& b, int n);
 
 // ---- Composite routines ----------------------------------------------------
 
@@ -138,8 +163,10 @@ int SplitNonEmpty(std::string_view text, std::string_view delimiter, TextArray& 
 [[nodiscard]] Text TextBetween(std::string_view text, std::string_view startMarker,
                                std::string_view endMarker, int start = 1,
                                bool ignoreCase = false);
-// The bytes before the first marker found from start; empty when it is missing or
-// at position 1. A negative start -n searches backwards from length - n + 1.
+// The bytes before the first marker found from start (0 counts as 1); empty when
+// it is missing or at position 1. A negative start searches backwards: -1 for the
+// last marker in the whole text, -n (n >= 2) for the last one wholly within the
+// first length - n bytes.                      TextBefore("a:b:c", ":", -1) == "a:b"
 //                                              TextBefore("key: value", ":") == "key"
 [[nodiscard]] Text TextBefore(std::string_view text, std::string_view marker, int start = 1,
                               bool ignoreCase = false);

@@ -21,7 +21,21 @@ void OnTrayEvent(int code);
 [[nodiscard]] bool OnCloseQuery();
 void OnWindowDestroying();
 
-// Examines the clipboard after a change.
+// Log lines of the program's two ends.
+inline constexpr char kEndedByUserLog[] = "程序被人结束！";
+inline constexpr char kEndedBySystemLog[] = "程序自动结束！";
+
+// The example link of the help text: kShareOrigin + "/s/" + the id, and its code.
+inline constexpr char kHelpExampleShareId[] = "1Wd7-kQe2RtYp9LmNb4XsA";
+inline constexpr char kHelpExampleCode[] = "k7qe";
+
+// A clipboard change reached the window (WM_DRAWCLIPBOARD). Examines the clipboard
+// unless the change is the monitor's own write-back or 选择框1 is unticked; the
+// window procedure only forwards here.
+void OnClipboardNotification();
+// Examines the clipboard after a change: a text holding kShareOrigin + "/s" is
+// logged, recognised unless LastLinkMarker equals "a" + the normalised text, and
+// written back normalised. Anything else leaves log and clipboard alone.
 void OnClipboardChanged();
 // Line breaks and spaces removed, "密码" to "提取码", "：" to ":".
 [[nodiscard]] Text NormalizeClipboardLink(std::string_view text);
@@ -29,9 +43,11 @@ void OnClipboardChanged();
 // Installs the tray icon, fills the help box and joins the clipboard-viewer chain.
 void OnWindowCreated();
 
-// The help box's five lines.
+// The help box's five lines joined by "\r\n", no line break after the last.
 [[nodiscard]] Text HelpText();
+// Opens the download manager's page (QV_DOWNLOAD_PAGE_URL) in the default browser.
 void OnIdmButtonClicked();
+// The exit routine: releases LastLinkMarker and SelfWriteFlag.
 void OnProgramExit();
 
 }  // namespace qv

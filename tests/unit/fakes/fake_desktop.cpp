@@ -84,6 +84,7 @@ void FakeDesktop::SetClipboardText(const Text& text) {
   clipboardHasText = !text.empty();
   ++clipboardWrites;
   events.push_back("set clipboard: " + text);
+  if (onClipboardNotification) onClipboardNotification();
 }
 
 void FakeDesktop::ClearClipboard() {
@@ -91,6 +92,7 @@ void FakeDesktop::ClearClipboard() {
   clipboardHasText = false;
   ++clipboardClears;
   events.push_back("clear clipboard");
+  if (onClipboardNotification) onClipboardNotification();
 }
 
 void FakeDesktop::JoinClipboardChain() {

@@ -65,6 +65,10 @@ class FakeDesktop final : public DesktopServices {
   std::function<void()> onLinkBoxChanged;
   // Runs inside ShowMessage before it returns (events dispatched meanwhile).
   std::function<void(const Text& message)> whileMessageOpen;
+  // Runs after each change of the clipboard through SetClipboardText or
+  // ClearClipboard, synchronously, as the viewer's WM_DRAWCLIPBOARD would. Empty by
+  // default; clipboard tests bind it to OnClipboardNotification.
+  std::function<void()> onClipboardNotification;
   // Runs inside ProcessPendingEvents.
   std::function<void()> onPendingEvents;
   // Receives what the recognizer hands to the resolution run.

@@ -1,0 +1,280 @@
+#include "ui/handlers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fakes/fake_desktop.h"
+#include "links/links.h"
+
+namespace qv {
+namespace {
+
+using testing::FakeDesktop;
+using Events = std::vector<std::string>;
+
+TEST(OnTrayEvent, LeftClickShowsRightClickEndsOthersDoNothing) {
+  struct Row {
+    int code;
+    bool visibleBefore;
+    Events events;
+  };
+  const Row rows[] = {
+      {1, false, {"show window"}},
+      {1, true, {"show window"}},
+      {2, false, {}},  // the double click's own releases show the window
+      {3, false, {"tray removed", "log: 程序被人结束！", "exit 0"}},
+      {3, true, {"tray removed", "log: 程序被人结束！", "exit 0"}},
+      {0, false, {}},
+      {4, true, {}},
+  };
+  for (const Row& row : rows) {
+    FakeDesktop desk;
+    desk.visible = row.visibleBefore;
+    OnTrayEvent(row.code);
+    EXPECT_EQ(desk.events, row.events) << row.code;
+    EXPECT_EQ(desk.visible, row.visibleBefore || row.code == 1) << row.code;
+  }
+}
+
+TEST(CloseProtocol, UserCloseHidesToTheTrayAndRefuses) {
+  FakeDesktop desk;
+  EXPECT_FALSE(OnUserCloseQuery());
+  EXPECT_EQ(desk.events, (Events{"hide window", "tray: Brantwell（左键打开右键退出）"}));
+  EXPECT_FALSE(desk.visible);
+  OnTrayEvent(kTrayLeftUp);
+  EXPECT_TRUE(desk.visible);
+  // Showing the window again keeps the hidden-state tooltip.
+  EXPECT_EQ(desk.trayCalls.back().tooltip, "Brantwell（左键打开右键退出）");
+  EXPECT_EQ(desk.chainLeaves, 0);
+}
+
+TEST(CloseProtocol, SystemCloseLeavesTheClipboardChainAndAgrees) {
+  FakeDesktop desk;
+  EXPECT_TRUE(OnCloseQuery());
+  EXPECT_EQ(desk.events, Events{"leave clipboard chain"});
+}
+
+TEST(CloseProtocol, TheTwoEndsOrderLogLineAndIconRemovalOppositely) {
+  FakeDesktop destroyed;
+  OnWindowDestroying();
+  EXPECT_EQ(destroyed.events, (Events{"log: 程序自动结束！", "tray removed", "exit 0"}));
+
+  FakeDesktop rightClicked;
+  OnTrayEvent(kTrayRightUp);
+  EXPECT_EQ(rightClicked.events, (Events{"tray removed", "log: 程序被人结束！", "exit 0"}));
+}
+
+TEST(OnWindowCreated, InstallsIconThenHelpThenJoinsTheChain) {
+  FakeDesktop desk;
+  OnWindowCreated();
+  EXPECT_EQ(desk.events, (Events{"tray: Brantwell-左键打开右键退出", "set box: " + HelpText(),
+                                 "join clipboard chain"}));
+  EXPECT_EQ(desk.helpBox, HelpText());
+  EXPECT_TRUE(desk.LogEntries().empty());
+}
+
+TEST(HelpText, HoldsFiveLinesAroundOneExampleLink) {
+  const Text id = kHelpExampleShareId;
+  ASSERT_EQ(id.size(), 22u);
+  EXPECT_EQ(id.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-"),
+            Text::npos);
+  ASSERT_EQ(Text(kHelpExampleCode).size(), 4u);
+
+  const Text link = "https://pan.baidu.com/s/" + id;
+  const Text code = kHelpExampleCode;
+  const Text expected =
+      "服务器好像不够稳定了，且用且珍惜！直接复制别人分享的地址粘贴进来就行了\r\n"
+      "链接:" + link + " 提取码:" + code + " 复制这段内容后打开百度网盘手机App，操作更方便哦\r\n"
+      "链接：" + link + " 提取码：" + code + "\r\n" +
+      link + "#" + code + "\r\n"
+      "支持‘提取码’为‘密码’！";
+  EXPECT_EQ(HelpText(), expected);
+}
+
+TEST(HelpText, ItsExampleLinesAreRecognisedWhenTyped) {
+  const Text help = HelpText();
+  std::vector<Text> lines;
+  std::size_t from = 0;
+  for (std::size_t at; (at = help.find("\r\n", from)) != Text::npos; from = at + 2) {
+    lines.push_back(help.substr(from, at - from));
+  }
+  lines.push_back(help.substr(from));
+  ASSERT_EQ(lines.size(), 5u);
+  for (int n = 1; n <= 3; ++n) {
+    FakeDesktop desk;
+    SetContent(desk, Control::编辑框1, lines[n]);
+    EXPECT_TRUE(desk.messages.empty()) << lines[n];
+    EXPECT_EQ(desk.resolutions,
+              (std::vector<std::pair<Text, Text>>{{kHelpExampleShareId, kHelpExampleCode}}))
+        << lines[n];
+  }
+}
+
+TEST(OnIdmButtonClicked, OpensOneWebPageAndTouchesNothingElse) {
+  FakeDesktop desk;
+  desk.clipboard = "copied";
+  desk.clipboardHasText = true;
+  OnIdmButtonClicked();
+  ASSERT_EQ(desk.openedUrls.size(), 1u);
+  EXPECT_EQ(desk.openedUrls[0].rfind("https://", 0), 0u) << desk.openedUrls[0];
+  EXPECT_EQ(desk.events, Events{"open: " + desk.openedUrls[0]});
+  EXPECT_EQ(desk.clipboard, "copied");
+  EXPECT_TRUE(desk.visible);
+}
+
+TEST(OnProgramExit, ReleasesTheTwoGlobalTexts) {
+  FakeDesktop desk;
+  LastLinkMarker = "所需字符串";
+  SelfWriteFlag = "真";
+  OnProgramExit();
+  EXPECT_EQ(LastLinkMarker, "");
+  EXPECT_EQ(SelfWriteFlag, "");
+  EXPECT_TRUE(desk.events.empty());
+}
+
+TEST(NormalizeClipboardLink, DropsLineBreaksAndSpacesAndUnifiesTheMarker) {
+  struct Row {
+    Text copied;
+    Text normalised;
+  };
+  const Row rows[] = {
+      {"链接: https://pan.baidu.com/s/1AbCd\r\n密码： wxyz\n", "链接:https://pan.baidu.com/s/1AbCd提取码:wxyz"},
+      // A lone carriage return and tabs are no line break here.
+      {"a\rb\tc", "a\rb\tc"},
+      // "密码" is replaced before spaces go, so a spaced-out one stays.
+      {"密 码:wxyz", "密码:wxyz"},
+      {"", ""},
+  };
+  for (const Row& row : rows) EXPECT_EQ(NormalizeClipboardLink(row.copied), row.normalised) << row.copied;
+}
+
+// A copy as the system reports it: the clipboard changes and the window procedure
+// forwards WM_DRAWCLIPBOARD. Changes the monitor makes itself notify the same way.
+class ClipboardMonitor : public ::testing::Test {
+ protected:
+  ClipboardMonitor() {
+    desk.onClipboardNotification = [this] {
+      ++notifications;
+      OnClipboardNotification();
+    };
+  }
+
+  void Copy(const Text& text) {
+    desk.clipboard = text;
+    desk.clipboardHasText = true;
+    ++notifications;
+    OnClipboardNotification();
+  }
+
+  FakeDesktop desk;
+  int notifications = 0;
+};
+
+struct CopyRow {
+  const char* why;
+  Text copied;
+  Events events;
+};
+
+TEST_F(ClipboardMonitor, LeavesTextsWithoutAShareLinkAlone) {
+  const Text copies[] = {
+      "随便一段文字",
+      "https://example.com/s/1AbCdEf",
+      "https://pan.baidu.com/disk/home",  // the origin alone is not enough
+      "http://pan.baidu.com/s/1AbCdEf",
+      "HTTPS://PAN.BAIDU.COM/S/1AbCdEf",
+  };
+  for (const Text& copied : copies) {
+    desk.events.clear();
+    Copy(copied);
+    EXPECT_TRUE(desk.events.empty()) << copied;
+    EXPECT_EQ(desk.clipboard, copied);
+    EXPECT_TRUE(desk.logBox.empty());
+  }
+}
+
+TEST_F(ClipboardMonitor, LogsRecognisesClearsAndWritesBackNormalised) {
+  const Text link = Text("https://pan.baidu.com/s/") + kHelpExampleShareId;
+  const Text helpLine3 = Text("链接：") + link + " 提取码：" + kHelpExampleCode;
+  const Text normalisedLine3 = "链接:" + link + "提取码:" + kHelpExampleCode;
+  const Text init = "https://pan.baidu.com/share/init?surl=AbCdEfGh";
+  const Text multiLine = "看看这个\r\n链接: https://pan.baidu.com/s/1AbCdEf\n提取码: wxyz\r\n谢谢";
+  const Text joined = "看看这个链接:https://pan.baidu.com/s/1AbCdEf提取码:wxyz谢谢";
+  const Text noForm = "https://pan.baidu.com/share/link?x=1";
+  const CopyRow rows[] = {
+      {"help text line 3",
+       helpLine3,
+       {"log: 已获取剪贴板内容：" + normalisedLine3,
+        std::string("resolve: ") + kHelpExampleShareId + " " + kHelpExampleCode, "clear clipboard",
+        "set clipboard: " + normalisedLine3}},
+      {"init form", init, {"log: 已获取剪贴板内容：" + init, "resolve: 1AbCdEfGh ", "clear clipboard",
+                            "set clipboard: " + init}},
+      {"several lines", multiLine, {"log: 已获取剪贴板内容：" + joined, "resolve: 1AbCdEf wxyz",
+                                    "clear clipboard", "set clipboard: " + joined}},
+      {"passes the monitor's test, not the recognizer's",
+       noForm,
+       {"log: 已获取剪贴板内容：" + noForm, "message: " + Text(kNoLinkFormMessage),
+        "log: " + Text(kNotRecognisedLog), "clear clipboard", "set clipboard: " + noForm}},
+  };
+  for (const CopyRow& row : rows) {
+    desk.events.clear();
+    notifications = 0;
+    Copy(row.copied);
+    EXPECT_EQ(desk.events, row.events) << row.why;
+    EXPECT_EQ(desk.clipboard, row.events.back().substr(std::string("set clipboard: ").size())) << row.why;
+    // The copy, the clearing (no text: nothing) and the write-back (ignored).
+    EXPECT_EQ(notifications, 3) << row.why;
+    EXPECT_EQ(SelfWriteFlag, "") << row.why;
+  }
+}
+
+TEST_F(ClipboardMonitor, MarkerEqualToTheCandidateSkipsRecognitionButWritesBack) {
+  const Text copied = "https://pan.baidu.com/s/1AbCdEf 提取码 wxyz";
+  const Text t = "https://pan.baidu.com/s/1AbCdEf提取码wxyz";
+  LastLinkMarker = "a" + t;
+  Copy(copied);
+  EXPECT_EQ(desk.events, (Events{"log: 已获取剪贴板内容：" + t, "set clipboard: " + t}));
+  EXPECT_EQ(LastLinkMarker, "a" + t);
+}
+
+TEST_F(ClipboardMonitor, IgnoresChangesWhileUntickedOrWritingItself) {
+  const Text link = "https://pan.baidu.com/s/1AbCdEf";
+  desk.checked = false;
+  Copy(link);
+  EXPECT_TRUE(desk.events.empty());
+
+  desk.checked = true;
+  SelfWriteFlag = "真";
+  Copy(link);
+  EXPECT_TRUE(desk.events.empty());
+
+  // With the box ticked and the flag clear, the next change is examined.
+  SelfWriteFlag.clear();
+  Copy(link);
+  EXPECT_EQ(desk.resolutions, (std::vector<std::pair<Text, Text>>{{"1AbCdEf", ""}}));
+}
+
+TEST_F(ClipboardMonitor, ACopyDuringAMessageBoxRunsToItsEndFirst) {
+  desk.whileMessageOpen = [this](const Text&) {
+    desk.whileMessageOpen = nullptr;
+    Copy("https://pan.baidu.com/s/1Inner#abcd");
+  };
+  Copy("https://pan.baidu.com/s/1");
+  const Events expected = {
+      "log: 已获取剪贴板内容：https://pan.baidu.com/s/1",
+      "message: " + Text(kNoIdentifierMessage),
+      "log: 已获取剪贴板内容：https://pan.baidu.com/s/1Inner#abcd",
+      "resolve: 1Inner abcd",
+      "clear clipboard",
+      "set clipboard: https://pan.baidu.com/s/1Inner#abcd",
+      "log: " + Text(kNotRecognisedLog),
+      "clear clipboard",
+      "set clipboard: https://pan.baidu.com/s/1",
+  };
+  EXPECT_EQ(desk.events, expected);
+}
+
+}  // namespace
+}  // namespace qv
