@@ -1,7 +1,5 @@
 # Fails when a portable folder includes a Windows header.
-file(GLOB_RECURSE sources
-  ${ROOT}/src/text/* ${ROOT}/src/log/* ${ROOT}/src/links/* ${ROOT}/src/resolver/* ${ROOT}/src/ui/*
-  ${ROOT}/src/platform/*.h ${ROOT}/src/platform/*.cpp)
+file(GLOB_RECURSE sources ${ROOT}/src/*.h ${ROOT}/src/*.cpp)
 set(bad "")
 foreach(f IN LISTS sources)
   if(f MATCHES "_win\\.(cpp|h)$" OR f MATCHES "/win32/")

@@ -1,0 +1,263 @@
+#!/usr/bin/env python3
+"""Local resolver service for development and tests.
+
+Answers GET /?share=ID&pwd=CODE with a UTF-8 page whose useful part lies between
+"<!-- 你的HTML代码 -->" and the next "<script src": the share identifier, the
+extraction code and a link that opens the share page.
+
+A behaviour for tests is chosen per request by a prefix of the share identifier
+("nostart-abc") or for every request by --behaviour NAME:
+
+  normal      the page as described above
+  nostart     no start marker
+  noend       the start marker but no "<script src" after it
+  status500   status 500, with the normal page as its body
+  empty       status 200 with an empty body
+  drop        the connection is closed without an answer
+  delay2      the normal page after two seconds
+  big64m      a 64 MiB page, streamed; the fragment comes near the start
+  badutf8     malformed UTF-8 inside the fragment
+  zerobyte    a zero byte inside the fragment, after the identifier; a client that
+              reads the page up to its first zero byte loses the end marker
+  bigheaders  a reply header block of more than 5000 bytes (Set-Cookie included)
+  cookies     Set-Cookie: a=1; path=/ and Set-Cookie: b=2
+
+Every request is appended to --log as one JSON object per line: the request line and
+the header lines as received (bytes read as Latin-1, so nothing is re-encoded), with
+the decoded identifier, code and the behaviour chosen.
+
+Prints "listening on PORT" once it accepts connections (and writes PORT to
+--ready-file when given); --port 0 picks a free port. Nothing else goes to stdout.
+Ends cleanly on SIGTERM or SIGINT.
+"""
+
+import argparse
+import html
+import json
+import os
+import signal
+import sys
+import threading
+import time
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+START_MARKER = "<!-- 你的HTML代码 -->"
+END_MARKER = "<script src"
+SHARE_PAGE = "https://pan.baidu.com/s/"
+
+BEHAVIOURS = (
+    "normal", "nostart", "noend", "status500", "empty", "drop", "delay2", "big64m",
+    "badutf8", "zerobyte", "bigheaders", "cookies",
+)
+BIG_BODY_SIZE = 64 * 1024 * 1024
+STREAM_CHUNK = 64 * 1024
+HEADER_PADDING = 6000  # bytes of extra header lines for "bigheaders"
+
+
+def decode_parameter(raw):
+    """A query value: percent-decoded, read as UTF-8, or as GBK when it is not."""
+    data = urllib.parse.unquote_to_bytes(raw.replace("+", " "))
+    try:
+        return data.decode("utf-8")
+    except UnicodeDecodeError:
+        return data.decode("gbk", errors="replace")
+
+
+def parse_query(path):
+    query = urllib.parse.urlsplit(path).query
+    values = {}
+    for pair in query.split("&"):
+        if not pair:
+            continue
+        name, _, value = pair.partition("=")
+        values.setdefault(decode_parameter(name), decode_parameter(value))
+    return values
+
+
+def choose_behaviour(share, fixed):
+    if fixed:
+        return fixed
+    prefix, dash, _ = share.partition("-")
+    if dash and prefix in BEHAVIOURS:
+        return prefix
+    return "normal"
+
+
+def fragment(share, code, inner=b""):
+    """The useful part of the page, UTF-8; inner goes right after the identifier."""
+    link = SHARE_PAGE + urllib.parse.quote(share, safe="") + "?pwd=" + urllib.parse.quote(code, safe="")
+    shown_code = html.escape(code) if code else "（无）"
+    return (
+        '<div class="share"><p>分享标识：'.encode()
+        + html.escape(share).encode()
+        + inner
+        + "</p><p>提取码：{}</p><p><a href=\"{}\" target=\"_blank\">打开分享页面</a></p></div>\n".format(
+            shown_code, html.escape(link)
+        ).encode()
+    )
+
+
+def page_parts(share, code, behaviour):
+    """Head and tail of the page, UTF-8; the 64 MiB page pads between them."""
+    head = (
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>分享解析</title></head>\n<body>\n"
+    ).encode()
+    script = "<script src=\"/static/app.js\"></script>\n".encode()
+    close = b"</body></html>\n"
+    inner = b""
+    if behaviour == "badutf8":
+        inner = b" \xff\xfe\xe4\xb8 \xc0\xaf"
+    elif behaviour == "zerobyte":
+        inner = b"\x00"
+    marked = START_MARKER.encode() + fragment(share, code, inner)
+    if behaviour == "nostart":
+        return head + fragment(share, code), script + close
+    if behaviour == "noend":
+        return head + marked, close
+    if behaviour == "big64m":
+        return head + marked + script, close
+    return head + marked, script + close
+
+
+class RequestLog:
+    def __init__(self, path):
+        self._file = open(path, "a", encoding="utf-8") if path else None
+        self._lock = threading.Lock()
+
+    def write(self, entry):
+        if self._file is None:
+            return
+        line = json.dumps(entry, ensure_ascii=False)
+        with self._lock:
+            self._file.write(line + "\n")
+            self._file.flush()
+
+    def close(self):
+        if self._file is not None:
+            self._file.close()
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "QuorvexLocalResolver/1"
+
+    def log_message(self, format, *args):  # keep stdout and stderr quiet
+        pass
+
+    def do_GET(self):
+        params = parse_query(self.path)
+        share = params.get("share", "")
+        code = params.get("pwd", "")
+        behaviour = choose_behaviour(share, self.server.fixed_behaviour)
+        self.server.request_log.write({
+            "time": time.time(),
+            "client": self.client_address[0],
+            "requestline": self.requestline,
+            "method": self.command,
+            "path": self.path,
+            "version": self.request_version,
+            "headers": [[name, value] for name, value in self.headers.items()],
+            "share": share,
+            "pwd": code,
+            "behaviour": behaviour,
+        })
+        if "share" not in params:
+            self.answer(400, "缺少分享标识（share）\n".encode())
+            return
+        if behaviour == "drop":
+            self.close_connection = True
+            return
+        if behaviour == "delay2":
+            time.sleep(2)
+        if behaviour == "empty":
+            self.answer(200, b"")
+            return
+        head, tail = page_parts(share, code, behaviour)
+        if behaviour == "big64m":
+            self.answer_big(head, tail)
+            return
+        extra = []
+        if behaviour in ("cookies", "bigheaders"):
+            extra += [("Set-Cookie", "a=1; path=/"), ("Set-Cookie", "b=2")]
+        if behaviour == "bigheaders":
+            extra += [("X-Padding-{}".format(i), "p" * 990) for i in range(HEADER_PADDING // 1000)]
+        self.answer(500 if behaviour == "status500" else 200, head + tail, extra)
+
+    def answer(self, status, body, extra_headers=()):
+        self.send_response(status)
+        self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        for name, value in extra_headers:
+            self.send_header(name, value)
+        self.end_headers()
+        self.wfile.write(body)
+
+    def answer_big(self, head, tail):
+        # One padding chunk, written again and again: the page never sits in memory.
+        filler = BIG_BODY_SIZE - len(head) - len(tail)
+        chunk = (b"<!-- padding -->\n" * (STREAM_CHUNK // 17 + 1))[:STREAM_CHUNK]
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Length", str(BIG_BODY_SIZE))
+        self.end_headers()
+        try:
+            self.wfile.write(head)
+            while filler > 0:
+                piece = chunk if filler >= len(chunk) else chunk[:filler]
+                self.wfile.write(piece)
+                filler -= len(piece)
+            self.wfile.write(tail)
+        except (BrokenPipeError, ConnectionResetError):
+            self.close_connection = True
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def handle_error(self, request, client_address):
+        # A client that goes away mid-answer is normal here; anything else is a fault.
+        if isinstance(sys.exc_info()[1], ConnectionError):
+            return
+        super().handle_error(request, client_address)
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description="Local resolver service for Quorvex")
+    parser.add_argument("--host", default="127.0.0.1")
+    parser.add_argument("--port", type=int, default=8737)
+    parser.add_argument("--log", help="append every request to this file, one JSON object a line")
+    parser.add_argument("--ready-file", help="write the port here once listening")
+    parser.add_argument("--behaviour", choices=BEHAVIOURS, help="use this behaviour for every request")
+    args = parser.parse_args(argv)
+
+    server = Server((args.host, args.port), Handler)
+    server.request_log = RequestLog(args.log)
+    server.fixed_behaviour = args.behaviour
+    port = server.server_address[1]
+
+    def stop(signum, frame):
+        # shutdown() waits for serve_forever, which runs in this very thread.
+        threading.Thread(target=server.shutdown, daemon=True).start()
+
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGINT, stop)
+
+    if args.ready_file:
+        temporary = args.ready_file + ".tmp"
+        with open(temporary, "w", encoding="ascii") as ready:
+            ready.write("{}\n".format(port))
+        os.replace(temporary, args.ready_file)
+    print("listening on {}".format(port), flush=True)
+
+    try:
+        server.serve_forever(poll_interval=0.2)
+    finally:
+        server.server_close()
+        server.request_log.close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

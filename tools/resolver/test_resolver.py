@@ -1,0 +1,198 @@
+"""Runs the local resolver as a process and checks what a client sees and what it logs."""
+
+import http.client
+import json
+import os
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCRIPT = os.path.join(HERE, "resolver.py")
+START = "<!-- 你的HTML代码 -->".encode()
+END = b"<script src"
+
+
+def start_server(*extra):
+    """The process and its port, once it listens (port 0: a free one)."""
+    process = subprocess.Popen(
+        [sys.executable, SCRIPT, "--port", "0", *extra],
+        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    line = process.stdout.readline()
+    if not line.startswith("listening on "):
+        process.kill()
+        raise RuntimeError("resolver did not start: " + line + process.stderr.read())
+    return process, int(line.split()[-1])
+
+
+def stop_server(process):
+    process.send_signal(signal.SIGTERM)
+    code = process.wait(timeout=10)
+    process.stdout.close()
+    process.stderr.close()
+    return code
+
+
+def fragment_of(body):
+    start = body.find(START)
+    if start < 0:
+        return None
+    end = body.find(END, start + len(START))
+    return None if end < 0 else body[start + len(START):end]
+
+
+class ResolverTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.workdir = tempfile.TemporaryDirectory()
+        cls.log = os.path.join(cls.workdir.name, "requests.jsonl")
+        cls.process, cls.port = start_server("--log", cls.log)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.exit_code = stop_server(cls.process)
+        cls.workdir.cleanup()
+        assert cls.exit_code == 0, cls.exit_code
+
+    def get(self, path, headers=None, timeout=30):
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=timeout)
+        try:
+            connection.request("GET", path, headers=headers or {})
+            reply = connection.getresponse()
+            return reply.status, reply.getheaders(), reply.read()
+        finally:
+            connection.close()
+
+    def log_entries(self):
+        with open(self.log, encoding="utf-8") as log:
+            return [json.loads(line) for line in log]
+
+    def test_page_holds_a_useful_fragment_between_the_markers(self):
+        status, headers, body = self.get("/?share=1AbCdE&pwd=x7yz")
+        self.assertEqual(status, 200)
+        self.assertIn(("Content-Type", "text/html; charset=utf-8"), headers)
+        text = fragment_of(body).decode("utf-8")
+        self.assertIn("分享标识：1AbCdE", text)
+        self.assertIn("提取码：x7yz", text)
+        self.assertIn('href="https://pan.baidu.com/s/1AbCdE?pwd=x7yz"', text)
+        self.assertIn("打开分享页面", text)
+
+    def test_identifier_is_escaped_and_an_empty_code_is_said(self):
+        _, _, body = self.get("/?share=a%3Cb%26c&pwd=")
+        text = fragment_of(body).decode("utf-8")
+        self.assertIn("分享标识：a&lt;b&amp;c", text)
+        self.assertIn("提取码：（无）", text)
+        self.assertIn("https://pan.baidu.com/s/a%3Cb%26c?pwd=", text)
+
+    def test_behaviours_chosen_by_identifier_prefix(self):
+        rows = [
+            # prefix, status, fragment expected, check on the body
+            ("nostart", 200, False, lambda b: self.assertNotIn(START, b)),
+            ("noend", 200, False, lambda b: self.assertNotIn(END, b[b.find(START):])),
+            ("status500", 500, True, None),
+            ("empty", 200, False, lambda b: self.assertEqual(b, b"")),
+            ("badutf8", 200, True, lambda b: self.assertRaises(UnicodeDecodeError, fragment_of(b).decode)),
+            ("zerobyte", 200, True, lambda b: self.assertIn(b"\x00", fragment_of(b))),
+            ("cookies", 200, True, None),
+        ]
+        for prefix, status, has_fragment, check in rows:
+            with self.subTest(prefix):
+                got_status, _, body = self.get("/?share={}-abc&pwd=1234".format(prefix))
+                self.assertEqual(got_status, status)
+                self.assertEqual(fragment_of(body) is not None, has_fragment)
+                if check:
+                    check(body)
+
+    def test_cookies_and_big_header_block(self):
+        _, headers, _ = self.get("/?share=cookies-abc&pwd=1234")
+        self.assertEqual([v for k, v in headers if k == "Set-Cookie"], ["a=1; path=/", "b=2"])
+        connection = socket.create_connection(("127.0.0.1", self.port), timeout=30)
+        with connection:
+            connection.sendall(b"GET /?share=bigheaders-abc&pwd=1234 HTTP/1.1\r\nHost: x\r\n\r\n")
+            received = b""
+            while b"\r\n\r\n" not in received:
+                chunk = connection.recv(65536)
+                if not chunk:
+                    break
+                received += chunk
+        block = received[:received.find(b"\r\n\r\n") + 4]
+        self.assertGreater(len(block), 5000)
+        self.assertIn(b"Set-Cookie: a=1; path=/\r\n", block)
+
+    def test_dropped_connection_gets_no_answer(self):
+        with self.assertRaises((http.client.RemoteDisconnected, ConnectionResetError)):
+            self.get("/?share=drop-abc&pwd=1234")
+
+    def test_delayed_answer_is_the_normal_page(self):
+        with self.assertRaises(TimeoutError):  # nothing comes in the first half second
+            self.get("/?share=delay2-abc&pwd=1234", timeout=0.5)
+        status, _, body = self.get("/?share=delay2-abc&pwd=1234")
+        self.assertEqual(status, 200)
+        self.assertIn("delay2-abc".encode(), fragment_of(body))
+
+    def test_big_page_is_64_mib_with_the_fragment_first(self):
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=60)
+        try:
+            connection.request("GET", "/?share=big64m-abc&pwd=1234")
+            reply = connection.getresponse()
+            self.assertEqual(reply.status, 200)
+            first = reply.read(64 * 1024)
+            total = len(first)
+            last = first
+            while True:
+                chunk = reply.read(1024 * 1024)
+                if not chunk:
+                    break
+                total += len(chunk)
+                last = chunk
+        finally:
+            connection.close()
+        self.assertEqual(total, 64 * 1024 * 1024)
+        self.assertIn("big64m-abc".encode(), fragment_of(first))
+        self.assertTrue(last.endswith(b"</body></html>\n"))
+
+    def test_every_request_is_logged_as_received(self):
+        self.get("/?share=logged&pwd=abcd",
+                 headers={"Accept": "*/*", "Referer": "http://127.0.0.1/?share=logged&pwd=abcd",
+                          "Accept-Language": "zh-cn"})
+        with self.assertRaises((http.client.RemoteDisconnected, ConnectionResetError)):
+            self.get("/?share=drop-logged&pwd=abcd")
+        entries = {e["share"]: e for e in self.log_entries()}
+        entry = entries["logged"]
+        self.assertEqual(entry["requestline"], "GET /?share=logged&pwd=abcd HTTP/1.1")
+        self.assertEqual(entry["pwd"], "abcd")
+        self.assertEqual(entry["behaviour"], "normal")
+        names = [name for name, _ in entry["headers"]]
+        self.assertLess(names.index("Accept"), names.index("Referer"))
+        self.assertIn(["Accept-Language", "zh-cn"], entry["headers"])
+        self.assertEqual(entries["drop-logged"]["behaviour"], "drop")
+
+    def test_percent_encoded_gbk_identifier_is_decoded(self):
+        self.get("/?share=%D6%D0&pwd=%E6%96%87")
+        shares = [(e["share"], e["pwd"]) for e in self.log_entries()]
+        self.assertIn(("中", "文"), shares)
+
+
+class FixedBehaviourTest(unittest.TestCase):
+    def test_start_option_applies_to_every_request_and_ready_file_names_the_port(self):
+        with tempfile.TemporaryDirectory() as workdir:
+            ready = os.path.join(workdir, "ready")
+            process, port = start_server("--behaviour", "nostart", "--ready-file", ready)
+            try:
+                with open(ready, encoding="ascii") as f:
+                    self.assertEqual(int(f.read()), port)
+                connection = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+                connection.request("GET", "/?share=plain&pwd=1234")
+                body = connection.getresponse().read()
+                connection.close()
+                self.assertNotIn(START, body)
+                self.assertIn("plain".encode(), body)
+            finally:
+                self.assertEqual(stop_server(process), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
