@@ -3,3 +3,49 @@ file(GLOB QV_WIN_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp)
 if(QV_WIN_SOURCES)
   target_sources(qv_core PRIVATE ${QV_WIN_SOURCES})
 endif()
+target_link_libraries(qv_core PUBLIC wininet ole32 oleaut32 uuid comctl32 shell32 user32 gdi32)
+
+# Nothing of the MinGW runtime has to lie beside the executables.
+set(QV_STATIC_LINK_OPTIONS -static -static-libgcc -static-libstdc++)
+
+# Resources: the icons are drawn at build time, then windres compiles the script
+# into an object that the program and the Windows-side tests both link.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(QV_RES_DIR ${CMAKE_BINARY_DIR}/res)
+set(QV_RES_SOURCE_DIR ${CMAKE_SOURCE_DIR}/src/ui/res)
+set(QV_TRAY_ICON ${QV_RES_DIR}/tray_icon.ico)
+set(QV_PROGRAM_ICON ${QV_RES_DIR}/quorvex.ico)
+set(QV_RES_OBJECT ${QV_RES_DIR}/quorvex_res.o)
+add_custom_command(
+  OUTPUT ${QV_TRAY_ICON} ${QV_PROGRAM_ICON}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_RES_DIR}
+  COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/make_icon.py ${QV_TRAY_ICON} ${QV_PROGRAM_ICON}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_icon.py
+  COMMENT "Drawing the icons"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${QV_RES_OBJECT}
+  COMMAND ${CMAKE_RC_COMPILER} -O coff -I ${QV_RES_DIR} -I ${QV_RES_SOURCE_DIR}
+          ${QV_RES_SOURCE_DIR}/quorvex.rc ${QV_RES_OBJECT}
+  DEPENDS ${QV_RES_SOURCE_DIR}/quorvex.rc ${QV_RES_SOURCE_DIR}/quorvex.exe.manifest
+          ${QV_TRAY_ICON} ${QV_PROGRAM_ICON}
+  COMMENT "Compiling the resources"
+  VERBATIM)
+add_custom_target(qv_resources DEPENDS ${QV_RES_OBJECT})
+
+# The main window apart from the entry point, so the Windows-side tests can build it.
+file(GLOB QV_UI_WIN_SOURCES CONFIGURE_DEPENDS src/ui/*_win.cpp)
+list(FILTER QV_UI_WIN_SOURCES EXCLUDE REGEX "/startup_win\\.cpp$")
+add_library(qv_win_ui STATIC ${QV_UI_WIN_SOURCES})
+target_link_libraries(qv_win_ui PUBLIC qv_core)
+
+add_executable(Quorvex WIN32 src/ui/startup_win.cpp ${QV_RES_OBJECT})
+add_dependencies(Quorvex qv_resources)
+target_link_libraries(Quorvex PRIVATE qv_win_ui)
+target_link_options(Quorvex PRIVATE ${QV_STATIC_LINK_OPTIONS} -municode)
+set_target_properties(Quorvex PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+add_subdirectory(tests/windows)
+if(EXISTS ${CMAKE_SOURCE_DIR}/tests/e2e/CMakeLists.txt)
+  add_subdirectory(tests/e2e)
+endif()

@@ -1,0 +1,59 @@
+// The browser box: the system's web-browser control in a small OLE container of
+// ours, and the document write through automation.
+#pragma once
+
+#include "platform/win32/windows_include.h"
+
+#include <exdisp.h>
+#include <ole2.h>
+
+#include <memory>
+
+#include "platform/desktop.h"
+#include "platform/win32/handle.h"
+
+namespace qv::win {
+
+class BrowserSite;
+
+class BrowserBox {
+ public:
+  // The host child window, with the web-browser control in it on "about:blank" when
+  // the system has one; without it the box stays an empty area. Null only when the
+  // host window cannot be made.
+  static std::unique_ptr<BrowserBox> Create(HWND parent, int id, const RECT& bounds);
+  ~BrowserBox();
+  BrowserBox(const BrowserBox&) = delete;
+  BrowserBox& operator=(const BrowserBox&) = delete;
+
+  [[nodiscard]] HWND Window() const { return window_; }
+  [[nodiscard]] bool HasBrowser() const { return browser_.Valid(); }
+  // The document the control shows now; none without the control or an HTML engine.
+  [[nodiscard]] ComPtr<IDispatch> CurrentDocument() const;
+
+ private:
+  explicit BrowserBox(HWND window);
+  bool Embed();
+
+  HWND window_;
+  ComPtr<BrowserSite> site_;
+  ComPtr<IOleObject> object_;
+  ComPtr<IWebBrowser2> browser_;
+};
+
+// Calls the document's "write" with one argument, a SAFEARRAY of VARIANT holding the
+// text as one BSTR (converted from 936), as IHTMLDocument2::write takes it. False
+// when the object has no such method or the call fails.
+bool WriteDocument(IDispatch* document, const Text& text);
+
+// A browser-box document held for the length of a run.
+class DispatchDocument final : public Document {
+ public:
+  explicit DispatchDocument(ComPtr<IDispatch> document) : document_(std::move(document)) {}
+  void Write(const Text& text) override { WriteDocument(document_.Get(), text); }
+
+ private:
+  ComPtr<IDispatch> document_;
+};
+
+}  // namespace qv::win

@@ -1,0 +1,71 @@
+// The desktop services on Win32. The window that owns the controls attaches them
+// and routes their notifications here; texts cross into UTF-16 at this layer.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "platform/desktop.h"
+#include "platform/win32/tray_icon_win.h"
+#include "platform/win32/windows_include.h"
+
+namespace qv::win {
+
+class BrowserBox;
+
+class WindowsDesktop final : public DesktopServices {
+ public:
+  WindowsDesktop(UINT trayIconId, UINT trayCallbackMessage);
+  ~WindowsDesktop() override;
+  WindowsDesktop(const WindowsDesktop&) = delete;
+  WindowsDesktop& operator=(const WindowsDesktop&) = delete;
+
+  void Attach(Control control, HWND window);
+  [[nodiscard]] HWND Window(Control control) const;
+  void AttachBrowser(std::unique_ptr<BrowserBox> box);
+  [[nodiscard]] BrowserBox* Browser() const { return browser_.get(); }
+
+  // An edit box's text-changed event; it runs for the program's writes and the
+  // user's edits alike.
+  void SetChangedHandler(Control box, std::function<void()> handler);
+  // Runs on every WM_DRAWCLIPBOARD once the chain is joined.
+  std::function<void()> onClipboardNotification;
+  // Runs by ExitProgram before the process ends.
+  std::function<void()> exitRoutine;
+
+  // The parent's EN_CHANGE from one of the boxes.
+  void OnEditChange(HWND box);
+  // Explorer came back (the "TaskbarCreated" broadcast): the icon goes back in.
+  void OnTaskbarCreated();
+  [[nodiscard]] const TrayIcon& Tray() const { return tray_; }
+
+  PropertyValue GetProperty(Control control, Property property) override;
+  void SetProperty(Control control, Property property, const PropertyValue& value) override;
+  void ShowMessage(const Text& text) override;
+  void SetTrayIcon(bool withImage, const Text& tooltip) override;
+  bool ClipboardHasText() override;
+  Text GetClipboardText() override;
+  void SetClipboardText(const Text& text) override;
+  void ClearClipboard() override;
+  void JoinClipboardChain() override;
+  void LeaveClipboardChain() override;
+  void AppendEditText(Control editBox, const Text& text) override;
+  std::shared_ptr<Document> BrowserDocument() override;
+  void OpenUrl(const Text& url) override;
+  void ProcessPendingEvents() override;
+  [[noreturn]] void ExitProgram(int code) override;
+
+ private:
+  static constexpr std::size_t kControlCount = 6;
+  [[nodiscard]] int IndexOf(HWND window) const;
+
+  std::array<HWND, kControlCount> windows_{};
+  std::array<std::function<void()>, kControlCount> changed_;
+  // The box the program is writing right now: its own EN_CHANGE is not the user's.
+  HWND writing_ = nullptr;
+  TrayIcon tray_;
+  std::unique_ptr<BrowserBox> browser_;
+};
+
+}  // namespace qv::win

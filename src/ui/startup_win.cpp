@@ -1,0 +1,48 @@
+// The program's entry point.
+#include "platform/win32/windows_include.h"
+
+#include <commctrl.h>
+#include <ole2.h>
+
+#include "links/links.h"
+#include "platform/clock.h"
+#include "platform/internet.h"
+#include "platform/runtime.h"
+#include "platform/waits.h"
+#include "platform/win32/message_pump_win.h"
+#include "resolver/resolver.h"
+#include "ui/handlers.h"
+#include "ui/main_window_win.h"
+#include "ui/window_ids.h"
+
+namespace qv::ui {
+
+int StartUp() {
+  // The browser box's control needs a single-threaded apartment with OLE.
+  ::OleInitialize(nullptr);
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+  ::InitCommonControlsEx(&controls);
+
+  static win::WindowsDesktop desktop(kTrayIconId, kTrayCallbackMessage);
+  Services& services = Installed();
+  services.desktop = &desktop;
+  services.clock = &SystemClock();
+  services.internet = &SystemInternet();
+  services.waits = &SystemWaits();
+  services.runResolution = RunResolution;
+  desktop.exitRoutine = OnProgramExit;
+  desktop.onClipboardNotification = OnClipboardNotification;
+
+  static MainWindow window(desktop);
+  if (!window.Create()) return 1;
+  OnWindowCreated();
+  ::ShowWindow(window.Handle(), SW_SHOW);
+  ::UpdateWindow(window.Handle());
+  int code = win::RunMessageLoop(window.Handle());
+  ::OleUninitialize();
+  return code;
+}
+
+}  // namespace qv::ui
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return qv::ui::StartUp(); }

@@ -1,0 +1,150 @@
+// Content writes, appends and the window properties, on real edit controls.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win32/desktop_win.h"
+#include "platform/win32/wide_text_win.h"
+#include "test_window.h"
+#include "ui/window_ids.h"
+
+namespace qv::wintest {
+namespace {
+
+constexpr int kBoxId = 501;
+
+std::wstring WideText(HWND window) {
+  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(
+      ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+// A single-line box like the link box, with a changed handler that records the text
+// it finds in the box.
+class ContentWriteTest : public ::testing::Test {
+ protected:
+  ContentWriteTest() {
+    box = window.AddChild(L"EDIT", ES_AUTOHSCROLL, kBoxId);
+    desktop.Attach(Control::主窗口, window.Handle());
+    desktop.Attach(Control::编辑框1, box);
+    desktop.SetChangedHandler(Control::编辑框1,
+                              [this] { seen.push_back(GetContent(desktop, Control::编辑框1)); });
+  }
+
+  win::WindowsDesktop desktop{kTrayIconId, kTrayCallbackMessage};
+  TestWindow window{&desktop};
+  HWND box = nullptr;
+  std::vector<Text> seen;
+};
+
+TEST_F(ContentWriteTest, RaisesTheHandlerOnceWithTheNewTextInPlace) {
+  struct Row {
+    const wchar_t* before;
+    Text written;
+    const wchar_t* shown;
+  };
+  const Row rows[] = {
+      {L"", "https://pan.baidu.com/s/1abc", L"https://pan.baidu.com/s/1abc"},
+      // An unchanged text still raises the handler, once.
+      {L"same", "same", L"same"},
+      {L"中文", "中文", L"中文"},
+      {L"old", "", L""},
+      {L"", "链接：https://pan.baidu.com/s/1x 提取码：ab12",
+       L"链接：https://pan.baidu.com/s/1x 提取码：ab12"},
+  };
+  for (const Row& row : rows) {
+    ::SetWindowTextW(box, row.before);
+    seen.clear();
+    SetContent(desktop, Control::编辑框1, row.written);
+    Pump();
+    EXPECT_EQ(seen, std::vector<Text>{row.written}) << row.written;
+    EXPECT_EQ(WideText(box), row.shown) << row.written;
+  }
+}
+
+TEST_F(ContentWriteTest, AWriteFromInsideTheHandlerRaisesItAgainOnce) {
+  // The recognizer empties the link box from inside the link box's handler.
+  desktop.SetChangedHandler(Control::编辑框1, [this] {
+    Text now = GetContent(desktop, Control::编辑框1);
+    seen.push_back(now);
+    if (!now.empty()) SetContent(desktop, Control::编辑框1, "");
+  });
+  SetContent(desktop, Control::编辑框1, "not a link");
+  Pump();
+  EXPECT_EQ(seen, (std::vector<Text>{"not a link", ""}));
+  EXPECT_EQ(WideText(box), L"");
+}
+
+TEST_F(ContentWriteTest, UserEditsRaiseTheHandler) {
+  // Another process's WM_SETTEXT, as a paste or a driver puts text in.
+  ::SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"粘贴的链接"));
+  EXPECT_EQ(seen, std::vector<Text>{"粘贴的链接"});
+  seen.clear();
+  ::SendMessageW(box, EM_SETSEL, 0, -1);
+  ::SendMessageW(box, WM_CHAR, L'x', 1);  // typed over the selection
+  EXPECT_EQ(seen, std::vector<Text>{"x"});
+}
+
+TEST_F(ContentWriteTest, PropertiesReachTheWindowAndTheCheckBox) {
+  HWND check = window.AddChild(L"BUTTON", BS_AUTOCHECKBOX, kBoxId + 1);
+  desktop.Attach(Control::选择框1, check);
+  for (bool state : {true, false, true}) {
+    desktop.SetProperty(Control::选择框1, Property::Checked, state);
+    EXPECT_EQ(::SendMessageW(check, BM_GETCHECK, 0, 0), state ? BST_CHECKED : BST_UNCHECKED);
+    EXPECT_EQ(GetFlag(desktop, Control::选择框1, Property::Checked), state);
+
+    desktop.SetProperty(Control::主窗口, Property::Visible, state);
+    EXPECT_EQ(::IsWindowVisible(window.Handle()) != FALSE, state);
+    EXPECT_EQ(GetFlag(desktop, Control::主窗口, Property::Visible), state);
+  }
+}
+
+// A multi-line box like the log box.
+class AppendTest : public ::testing::Test {
+ protected:
+  AppendTest() {
+    box = window.AddChild(L"EDIT", ES_MULTILINE | ES_AUTOVSCROLL, kBoxId);
+    desktop.Attach(Control::编辑框3, box);
+  }
+
+  win::WindowsDesktop desktop{kTrayIconId, kTrayCallbackMessage};
+  TestWindow window{&desktop};
+  HWND box = nullptr;
+};
+
+TEST_F(AppendTest, LandsAtTheEndWhateverTheSelection) {
+  struct Row {
+    int selectionStart;
+    int selectionEnd;
+  };
+  // Caret at the start, a selection in the middle, everything selected, and the
+  // "no selection" value -1.
+  const Row rows[] = {{0, 0}, {3, 7}, {0, -1}, {-1, 0}};
+  for (const Row& row : rows) {
+    ::SetWindowTextW(box, L"\r\n[9时5分3秒]->已获取：");
+    ::SendMessageW(box, EM_SETSEL, static_cast<WPARAM>(row.selectionStart), row.selectionEnd);
+    desktop.AppendEditText(Control::编辑框3, "\r\n[9时5分4秒]->第二行");
+    EXPECT_EQ(WideText(box), L"\r\n[9时5分3秒]->已获取：\r\n[9时5分4秒]->第二行")
+        << row.selectionStart << ".." << row.selectionEnd;
+    DWORD start = 0, end = 0;
+    ::SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                   reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, WideText(box).size());
+    EXPECT_EQ(end, WideText(box).size());
+  }
+}
+
+TEST_F(AppendTest, CannotBeUndone) {
+  ::SetWindowTextW(box, L"first");
+  ::SendMessageW(box, EM_SETSEL, 5, 5);
+  ::SendMessageW(box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L" typed"));
+  desktop.AppendEditText(Control::编辑框3, "\r\n[]->entry");
+  ::SendMessageW(box, EM_UNDO, 0, 0);
+  std::wstring text = WideText(box);
+  EXPECT_TRUE(text.ends_with(L"\r\n[]->entry")) << win::FromUtf16(text);
+}
+
+}  // namespace
+}  // namespace qv::wintest

@@ -1,0 +1,98 @@
+#include "test_window.h"
+
+#include <gtest/gtest.h>
+#include <ole2.h>
+
+#include <algorithm>
+
+namespace qv::wintest {
+namespace {
+
+constexpr wchar_t kTestClass[] = L"QuorvexTestWindow";
+
+void RegisterTestClass(WNDPROC procedure) {
+  HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  if (::GetClassInfoExW(instance, kTestClass, &windowClass)) return;
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = instance;
+  windowClass.lpszClassName = kTestClass;
+  ::RegisterClassExW(&windowClass);
+}
+
+}  // namespace
+
+TestWindow::TestWindow(win::WindowsDesktop* routeTo) : routeTo_(routeTo) {
+  RegisterTestClass(&TestWindow::Procedure);
+  window_.Reset(::CreateWindowExW(0, kTestClass, L"test", WS_OVERLAPPEDWINDOW, 10, 10, 400, 300,
+                                  nullptr, nullptr, ::GetModuleHandleW(nullptr), this));
+}
+
+TestWindow::~TestWindow() {
+  if (window_) ::SetWindowLongPtrW(window_.Get(), GWLP_USERDATA, 0);
+}
+
+HWND TestWindow::AddChild(const wchar_t* windowClass, DWORD style, int id) {
+  return ::CreateWindowExW(WS_EX_CLIENTEDGE, windowClass, L"", WS_CHILD | WS_VISIBLE | style, 5, 5,
+                           300, 60, window_.Get(),
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           ::GetModuleHandleW(nullptr), nullptr);
+}
+
+int TestWindow::Count(UINT message) const {
+  return static_cast<int>(std::count(received.begin(), received.end(), message));
+}
+
+LRESULT CALLBACK TestWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<TestWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self == nullptr) return ::DefWindowProcW(window, message, wParam, lParam);
+  switch (message) {
+    case WM_COMMAND:
+      if (HIWORD(wParam) == EN_CHANGE && self->routeTo_ != nullptr) {
+        self->routeTo_->OnEditChange(reinterpret_cast<HWND>(lParam));
+      }
+      return 0;
+    case WM_CLOSE:
+    case WM_KEYDOWN:
+    case WM_DRAWCLIPBOARD:
+    case WM_CHANGECBCHAIN:
+      self->received.push_back(message);
+      return 0;
+    default:
+      if (message >= WM_APP && message < 0xC000) {
+        self->received.push_back(message);
+        return 0;
+      }
+      return ::DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+void Pump() {
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+}
+
+}  // namespace qv::wintest
+
+namespace {
+
+// The browser box needs OLE on the test thread, as the program has it.
+class OleEnvironment final : public ::testing::Environment {
+ public:
+  void SetUp() override { ::OleInitialize(nullptr); }
+  void TearDown() override { ::OleUninitialize(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const kOle =
+    ::testing::AddGlobalTestEnvironment(new OleEnvironment);
+
+}  // namespace

@@ -1,0 +1,38 @@
+// Small windows of the test's own, whose procedure routes edit-box notifications to
+// the desktop services as the main window's does, and records what reaches it.
+#pragma once
+
+#include <vector>
+
+#include "platform/win32/desktop_win.h"
+#include "platform/win32/handle.h"
+
+namespace qv::wintest {
+
+class TestWindow {
+ public:
+  // routeTo: the desktop that gets the EN_CHANGE notifications, or none.
+  explicit TestWindow(win::WindowsDesktop* routeTo = nullptr);
+  ~TestWindow();
+  TestWindow(const TestWindow&) = delete;
+  TestWindow& operator=(const TestWindow&) = delete;
+
+  [[nodiscard]] HWND Handle() const { return window_.Get(); }
+  // A child control of the given class and style, sized 300 x 60.
+  HWND AddChild(const wchar_t* windowClass, DWORD style, int id);
+
+  // Messages the window's own procedure saw: WM_APP and up, WM_CLOSE, WM_KEYDOWN,
+  // WM_DRAWCLIPBOARD and WM_CHANGECBCHAIN.
+  std::vector<UINT> received;
+  [[nodiscard]] int Count(UINT message) const;
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  win::WindowsDesktop* routeTo_;
+  win::WindowHandle window_;
+};
+
+// Dispatches whatever is queued for this thread.
+void Pump();
+
+}  // namespace qv::wintest
