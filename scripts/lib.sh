@@ -25,7 +25,7 @@ qv_ensure_packages() {
 }
 
 QV_BUILD_PACKAGES=(cmake ninja-build g++ python3 libgtest-dev googletest libbenchmark-dev)
-QV_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 mingw-w64-tools wine wine64 xvfb xauth fonts-wqy-microhei)
+QV_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 mingw-w64-tools wine wine64 fonts-wine xvfb xauth fonts-wqy-microhei locales)
 
 # Configure and build one preset.
 qv_build() {
@@ -51,16 +51,38 @@ qv_start_xvfb() {
   return 1
 }
 
-# A fresh Wine prefix in code page 936 with no installer dialogs waiting on the
-# network; sets WINEPREFIX.
+# A Wine prefix in code page 936 with no installer dialogs waiting on the network:
+# the one given (made when it is new) or a fresh one; sets WINEPREFIX.
 qv_wine_prefix() {
   export WINEPREFIX=${1:-$(mktemp -d /tmp/qv-wine.XXXXXX)}
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
   export LC_ALL=${LC_ALL_FOR_WINE:-zh_CN.UTF-8}
   qv_ensure_locale zh_CN.UTF-8
+  [ -f "$WINEPREFIX/system.reg" ] && return 0
+  mkdir -p "$WINEPREFIX"
   wineboot -i >/dev/null 2>&1 || wine64 wineboot -i >/dev/null 2>&1
   wineserver -w 2>/dev/null || true
+  # The glyphs of the caption buttons, which Debian's Wine does not find on its own.
+  if [ -f /usr/share/wine/fonts/marlett.ttf ]; then
+    cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+  fi
+}
+
+# Waits up to 10 s for a line matching the pattern in the file, while the process
+# (when given) lives.
+qv_wait_for_line() {
+  local file=$1 pattern=$2 pid=${3:-}
+  local i
+  for i in $(seq 1 100); do
+    grep -q "$pattern" "$file" 2>/dev/null && return 0
+    if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then
+      grep -q "$pattern" "$file" 2>/dev/null
+      return
+    fi
+    sleep 0.1
+  done
+  return 1
 }
 
 qv_ensure_locale() {

@@ -1,0 +1,101 @@
+// Closing hides the window in the tray, the tray icon brings it back or ends the
+// program, and a session end takes the window out of the clipboard-viewer chain.
+#include <functional>
+
+#include "e2e_support.h"
+
+namespace qv::e2e {
+namespace {
+
+using Closing = ProgramTest;
+
+TEST_F(Closing, CloseRequestsHideTheWindowAndATrayLeftClickShowsIt) {
+  struct Request {
+    const char* name;
+    std::function<void(const Program&)> send;
+  };
+  const Request requests[] = {
+      {"WM_CLOSE", [](const Program& p) { PostMessageW(p.Window(), WM_CLOSE, 0, 0); }},
+      {"Alt+F4", [](const Program& p) { PostMessageW(p.Window(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
+      // Esc pressed in the link box, which has no use for the key.
+      {"Esc", [](const Program& p) {
+         PostMessageW(p.Control(kId编辑框1), WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+         PostMessageW(p.Control(kId编辑框1), WM_KEYUP, VK_ESCAPE, 0xC0010001);
+       }},
+  };
+  for (const auto& request : requests) {
+    SCOPED_TRACE(request.name);
+    ASSERT_TRUE(program.Visible());
+    request.send(program);
+    ASSERT_TRUE(program.WaitVisible(false, 10_s)) << "the window stays shown";
+    EXPECT_TRUE(program.Running());
+    EXPECT_TRUE(program.TrayIconShown());
+    // The window hides first, then the icon gets its second tooltip.
+    EXPECT_TRUE(WaitUntil([&] { return program.TrayTooltip() == texts::kHiddenTooltip; }, 5_s))
+        << program.TrayTooltip().value_or("no icon");
+
+    program.PostTrayMouse(WM_LBUTTONUP);
+    ASSERT_TRUE(program.WaitVisible(true, 10_s)) << "a left click did not show the window";
+    // The tooltip of a window that has been hidden once stays the second one.
+    EXPECT_EQ(program.TrayTooltip(), texts::kHiddenTooltip);
+  }
+  // A left click on a shown window keeps it shown.
+  program.PostTrayMouse(WM_LBUTTONUP);
+  ASSERT_TRUE(program.Responds(10_s));
+  EXPECT_TRUE(program.Visible());
+  EXPECT_EQ(program.LogText(), "") << "closing and showing log nothing";
+}
+
+TEST(TrayRightClick, EndsTheProgramWithExitCodeZero) {
+  for (const bool hiddenFirst : {false, true}) {
+    SCOPED_TRACE(hiddenFirst ? "hidden" : "shown");
+    Program program;
+    ASSERT_EQ(program.Start(), "");
+    if (hiddenFirst) {
+      PostMessageW(program.Window(), WM_CLOSE, 0, 0);
+      ASSERT_TRUE(program.WaitVisible(false, 10_s));
+    }
+    ASSERT_TRUE(program.TrayIconShown());
+    program.PostTrayMouse(WM_RBUTTONUP);
+    const auto exitCode = program.WaitForExit(15_s);
+    ASSERT_TRUE(exitCode) << "the program runs on";
+    EXPECT_EQ(*exitCode, 0u);
+    const auto log = Messages(program.MirroredLog());
+    ASSERT_FALSE(log.empty()) << "no log line before the end";
+    EXPECT_EQ(log.back(), texts::kEndedByUser);
+    EXPECT_TRUE(WaitUntil([&] { return !program.TrayTooltip(); }, 5_s)) << "the icon stays";
+  }
+}
+
+TEST(SessionEnd, WindowAgreesAndLeavesTheViewerChainWhichItPassedOnBefore) {
+  ClipboardViewer viewer;  // registered before the program: the program's next viewer
+  ASSERT_NE(viewer.Window(), nullptr);
+  Program program;
+  ASSERT_EQ(program.Start(), "");
+  EXPECT_EQ(GetClipboardViewer(), program.Window()) << "the program heads the chain";
+
+  // While the program is in the chain, a viewer behind it still hears of changes.
+  long before = viewer.Notifications();
+  ASSERT_TRUE(SetClipboardText("first change"));
+  EXPECT_TRUE(WaitUntil([&] { return viewer.Notifications() > before; }, 10_s));
+
+  DWORD_PTR answer = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(program.Window(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
+                                  SMTO_NORMAL, 10000, &answer));
+  EXPECT_NE(answer, 0u) << "the window refuses the session end";
+  EXPECT_EQ(GetClipboardViewer(), viewer.Window()) << "the program is still in the chain";
+
+  // Out of the chain: a copied link reaches the driver's viewer but not the program.
+  before = viewer.Notifications();
+  ASSERT_TRUE(SetClipboardText(Utf8(u8"链接: ") + ShortLink("1AfterLogoff") + Utf8(u8" 提取码: lo99")));
+  EXPECT_TRUE(WaitUntil([&] { return viewer.Notifications() > before; }, 10_s));
+  ASSERT_TRUE(program.Responds(10_s));
+  EXPECT_EQ(program.LogText(), "") << "no log line on the session-end path";
+  EXPECT_TRUE(program.Running());
+  EXPECT_TRUE(program.Visible());
+  EXPECT_TRUE(program.TrayIconShown()) << "the icon stays on the session-end path";
+  EndFromTray(program);
+}
+
+}  // namespace
+}  // namespace qv::e2e

@@ -1,0 +1,644 @@
+#include "driver.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <set>
+
+#include "log_mirror.h"
+
+namespace qv::e2e {
+namespace {
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[256] = {};
+  GetClassNameW(window, name, 256);
+  return name;
+}
+
+DWORD ProcessOf(HWND window) {
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  return processId;
+}
+
+std::vector<HWND> TopLevelWindows() {
+  std::vector<HWND> windows;
+  EnumWindows(
+      [](HWND window, LPARAM found) {
+        reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&windows));
+  return windows;
+}
+
+std::vector<HWND> ChildWindows(HWND parent) {
+  std::vector<HWND> windows;
+  EnumChildWindows(
+      parent,
+      [](HWND window, LPARAM found) {
+        reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&windows));
+  return windows;
+}
+
+std::optional<std::wstring> WideTextOf(HWND window, Millis timeout) {
+  const auto ms = static_cast<UINT>(timeout.count());
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, ms, &length)) {
+    return std::nullopt;
+  }
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                           SMTO_NORMAL, ms, &copied)) {
+    return std::nullopt;
+  }
+  text.resize(std::min<std::size_t>(copied, length));
+  return text;
+}
+
+// Opening fails while another program (the one under test) has the clipboard open.
+bool OpenClipboardSoon() {
+  return WaitUntil([] { return OpenClipboard(nullptr) != FALSE; }, 5_s, 20_ms);
+}
+
+HMODULE MirrorLibrary() {
+  static HMODULE library = [] {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring dll = path;
+    dll.erase(dll.find_last_of(L"\\/") + 1);
+    dll += L"log_mirror.dll";
+    return LoadLibraryW(dll.c_str());
+  }();
+  return library;
+}
+
+std::set<HWND> TrayIconWindows() {
+  std::set<HWND> windows;
+  for (const auto& tool : TrayTools()) windows.insert(tool.iconWindow);
+  return windows;
+}
+
+}  // namespace
+
+std::string Utf8(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string result(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size,
+                      nullptr, nullptr);
+  return result;
+}
+
+std::string Utf8(std::u8string_view text) {
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
+std::wstring Wide(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring result(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), result.data(), size);
+  return result;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, Millis timeout, Millis step) {
+  const auto deadline = Now() + timeout.value;
+  for (;;) {
+    if (condition()) return true;
+    if (Now() >= deadline) return false;
+    Sleep(static_cast<DWORD>(step.count()));
+  }
+}
+
+std::wstring WindowsPath(std::string_view path) {
+  std::wstring result = Wide(path);
+  if (!result.empty() && result.front() == L'/') result = L"Z:" + result;
+  std::replace(result.begin(), result.end(), L'/', L'\\');
+  return result;
+}
+
+std::string Env(const char* name) {
+  const std::wstring wideName = Wide(name);
+  const DWORD size = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+  if (size == 0) return {};
+  std::wstring value(size, L'\0');
+  const DWORD length = GetEnvironmentVariableW(wideName.c_str(), value.data(), size);
+  value.resize(length);
+  return Utf8(value);
+}
+
+// ---- the log ----
+
+std::optional<int> StampSeconds(std::string_view stamp) {
+  if (stamp.empty()) return 0;  // midnight
+  static const std::string kUnits[] = {Utf8(u8"时"), Utf8(u8"分"), Utf8(u8"秒")};
+  static constexpr int kLimits[] = {23, 59, 59};
+  int values[3] = {0, 0, 0};
+  int fields = 0;
+  while (!stamp.empty()) {
+    if (fields == 3) return std::nullopt;
+    std::size_t digits = 0;
+    while (digits < stamp.size() && stamp[digits] >= '0' && stamp[digits] <= '9') ++digits;
+    if (digits == 0 || digits > 2 || (digits == 2 && stamp[0] == '0')) return std::nullopt;
+    const int value = std::stoi(std::string(stamp.substr(0, digits)));
+    if (value > kLimits[fields]) return std::nullopt;
+    stamp.remove_prefix(digits);
+    if (!stamp.starts_with(kUnits[fields])) return std::nullopt;
+    stamp.remove_prefix(kUnits[fields].size());
+    values[fields++] = value;
+  }
+  // The shortest form that keeps every non-zero field, and never a lone zero hour.
+  const bool shortest = fields == 1 ? values[0] != 0 : fields == 2 ? values[1] != 0 : values[2] != 0;
+  if (!shortest) return std::nullopt;
+  return values[0] * 3600 + values[1] * 60 + values[2];
+}
+
+bool IsLogStamp(std::string_view stamp) { return StampSeconds(stamp).has_value(); }
+
+std::vector<LogEntry> ParseLog(std::string_view text) {
+  struct Start {
+    std::size_t at, messageAt;
+    std::string stamp;
+  };
+  std::vector<Start> starts;
+  for (std::size_t at = text.find("\r\n["); at != std::string_view::npos;
+       at = text.find("\r\n[", at + 1)) {
+    const std::size_t close = text.find("]->", at + 3);
+    if (close == std::string_view::npos) break;
+    std::string stamp(text.substr(at + 3, close - at - 3));
+    if (IsLogStamp(stamp)) starts.push_back({at, close + 3, std::move(stamp)});
+  }
+  std::vector<LogEntry> entries;
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const std::size_t end = i + 1 < starts.size() ? starts[i + 1].at : text.size();
+    entries.push_back(
+        {starts[i].stamp, std::string(text.substr(starts[i].messageAt, end - starts[i].messageAt))});
+  }
+  return entries;
+}
+
+std::vector<std::string> Messages(const std::vector<LogEntry>& entries) {
+  std::vector<std::string> messages;
+  for (const auto& entry : entries) messages.push_back(entry.message);
+  return messages;
+}
+
+// ---- sending from a thread of its own ----
+
+struct AsyncSend::State {
+  HWND window = nullptr;
+  UINT message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  std::wstring text;
+  LRESULT result = 0;
+  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ~State() { CloseHandle(done); }
+};
+
+AsyncSend AsyncSend::SetText(HWND window, std::string_view utf8) {
+  AsyncSend send;
+  send.state_ = std::make_shared<State>();
+  send.state_->window = window;
+  send.state_->message = WM_SETTEXT;
+  send.state_->text = Wide(utf8);
+  send.state_->lParam = reinterpret_cast<LPARAM>(send.state_->text.c_str());
+  send.Launch();
+  return send;
+}
+
+AsyncSend::AsyncSend(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    : state_(std::make_shared<State>()) {
+  state_->window = window;
+  state_->message = message;
+  state_->wParam = wParam;
+  state_->lParam = lParam;
+  Launch();
+}
+
+void AsyncSend::Launch() {
+  // The thread owns a reference, so a test that gives up waiting leaves it safe.
+  auto* owned = new std::shared_ptr<State>(state_);
+  HANDLE thread = CreateThread(
+      nullptr, 0,
+      [](void* parameter) -> DWORD {
+        std::unique_ptr<std::shared_ptr<State>> state(static_cast<std::shared_ptr<State>*>(parameter));
+        State& s = **state;
+        s.result = SendMessageW(s.window, s.message, s.wParam, s.lParam);
+        SetEvent(s.done);
+        return 0;
+      },
+      owned, 0, nullptr);
+  if (thread) {
+    CloseHandle(thread);
+  } else {
+    delete owned;
+    SetEvent(state_->done);
+  }
+}
+
+AsyncSend::~AsyncSend() = default;
+
+bool AsyncSend::Wait(Millis timeout) {
+  return WaitForSingleObject(state_->done, static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0;
+}
+
+LRESULT AsyncSend::Result() const { return state_->result; }
+
+// ---- clipboard ----
+
+bool SetClipboardText(std::string_view utf8) {
+  const std::wstring text = Wide(utf8);
+  if (!OpenClipboardSoon()) return false;
+  bool stored = false;
+  if (EmptyClipboard()) {
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+      if (void* data = GlobalLock(memory)) {
+        std::copy_n(text.c_str(), text.size() + 1, static_cast<wchar_t*>(data));
+        GlobalUnlock(memory);
+        stored = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+      }
+      if (!stored) GlobalFree(memory);
+    }
+  }
+  CloseClipboard();
+  return stored;
+}
+
+std::optional<std::string> GetClipboardText() {
+  if (!OpenClipboardSoon()) return std::nullopt;
+  std::optional<std::string> text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = Utf8(chars);
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+bool EmptyTheClipboard() {
+  if (!OpenClipboardSoon()) return false;
+  const bool emptied = EmptyClipboard() != FALSE;
+  CloseClipboard();
+  return emptied;
+}
+
+// ---- a clipboard viewer of our own ----
+
+struct ClipboardViewer::State {
+  HWND window = nullptr;
+  HWND next = nullptr;
+  volatile LONG notifications = 0;
+  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE thread = nullptr;
+  ~State() { CloseHandle(ready); }
+
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<State*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    switch (message) {
+      case WM_DRAWCLIPBOARD:
+        if (self) {
+          InterlockedIncrement(&self->notifications);
+          if (self->next) SendMessageW(self->next, message, wParam, lParam);
+        }
+        return 0;
+      case WM_CHANGECBCHAIN:
+        if (self) {
+          if (reinterpret_cast<HWND>(wParam) == self->next) {
+            self->next = reinterpret_cast<HWND>(lParam);
+          } else if (self->next) {
+            SendMessageW(self->next, message, wParam, lParam);
+          }
+        }
+        return 0;
+      case WM_DESTROY:
+        if (self) ChangeClipboardChain(window, self->next);
+        PostQuitMessage(0);
+        return 0;
+      default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+  }
+
+  static DWORD WINAPI Run(void* parameter) {
+    auto* self = static_cast<State*>(parameter);
+    static const ATOM kClass = [] {
+      WNDCLASSW windowClass{};
+      windowClass.lpfnWndProc = Procedure;
+      windowClass.hInstance = GetModuleHandleW(nullptr);
+      windowClass.lpszClassName = L"QuorvexDriverClipboardViewer";
+      return RegisterClassW(&windowClass);
+    }();
+    self->window = CreateWindowW(MAKEINTATOM(kClass), L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!self->window) {
+      SetEvent(self->ready);
+      return 1;
+    }
+    SetWindowLongPtrW(self->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    self->next = SetClipboardViewer(self->window);
+    SetEvent(self->ready);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+    return 0;
+  }
+};
+
+ClipboardViewer::ClipboardViewer() : state_(std::make_unique<State>()) {
+  state_->thread = CreateThread(nullptr, 0, State::Run, state_.get(), 0, nullptr);
+  if (state_->thread) WaitForSingleObject(state_->ready, 10000);
+}
+
+ClipboardViewer::~ClipboardViewer() {
+  if (!state_->thread) return;
+  if (state_->window) PostMessageW(state_->window, WM_CLOSE, 0, 0);
+  WaitForSingleObject(state_->thread, 10000);
+  CloseHandle(state_->thread);
+}
+
+HWND ClipboardViewer::Window() const { return state_->window; }
+
+long ClipboardViewer::Notifications() const {
+  return InterlockedCompareExchange(&state_->notifications, 0, 0);
+}
+
+// ---- the tray ----
+
+std::vector<TrayTool> TrayTools() {
+  std::vector<TrayTool> tools;
+  const HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr);
+  if (!tray) return tools;
+  const DWORD shell = ProcessOf(tray);
+  HANDLE process =
+      OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, shell);
+  if (!process) return tools;
+  constexpr std::size_t kTextChars = 1024;
+  constexpr std::size_t kTextOffset = 1024;
+  auto* remote = static_cast<char*>(VirtualAllocEx(
+      process, nullptr, kTextOffset + kTextChars * sizeof(wchar_t), MEM_COMMIT | MEM_RESERVE,
+      PAGE_READWRITE));
+  if (remote) {
+    auto* remoteText = reinterpret_cast<wchar_t*>(remote + kTextOffset);
+    for (HWND window : TopLevelWindows()) {
+      if (ClassOf(window) != TOOLTIPS_CLASSW || ProcessOf(window) != shell) continue;
+      DWORD_PTR count = 0;
+      SendMessageTimeoutW(window, TTM_GETTOOLCOUNT, 0, 0, SMTO_NORMAL, 2000, &count);
+      for (DWORD_PTR i = 0; i < count; ++i) {
+        TTTOOLINFOW info{};
+        info.cbSize = sizeof info;
+        info.lpszText = remoteText;
+        const std::vector<wchar_t> blank(kTextChars, L'\0');
+        SIZE_T moved = 0;
+        WriteProcessMemory(process, remote, &info, sizeof info, &moved);
+        WriteProcessMemory(process, remoteText, blank.data(), blank.size() * sizeof(wchar_t),
+                           &moved);
+        DWORD_PTR found = 0;
+        if (!SendMessageTimeoutW(window, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(remote),
+                                 SMTO_NORMAL, 2000, &found) ||
+            !found) {
+          continue;
+        }
+        ReadProcessMemory(process, remote, &info, sizeof info, &moved);
+        info.lpszText = remoteText;
+        WriteProcessMemory(process, remote, &info, sizeof info, &moved);
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutW(window, TTM_GETTEXTW, kTextChars, reinterpret_cast<LPARAM>(remote),
+                            SMTO_NORMAL, 2000, &ignored);
+        std::vector<wchar_t> text(kTextChars, L'\0');
+        ReadProcessMemory(process, remoteText, text.data(), text.size() * sizeof(wchar_t), &moved);
+        text.back() = L'\0';
+        tools.push_back({info.hwnd, Utf8(text.data())});
+      }
+    }
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  CloseHandle(process);
+  return tools;
+}
+
+bool TrayIconExists(HWND owner, UINT id) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = owner;
+  data.uID = id;
+  data.uFlags = 0;
+  return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+// ---- the program ----
+
+Program::~Program() {
+  Kill();
+  if (mirrorHook_) UnhookWindowsHookEx(mirrorHook_);
+  if (mirrorView_) UnmapViewOfFile(mirrorView_);
+  if (mirrorMapping_) CloseHandle(mirrorMapping_);
+  if (mirrorLock_) CloseHandle(mirrorLock_);
+  if (thread_) CloseHandle(thread_);
+  if (process_) CloseHandle(process_);
+}
+
+std::string Program::Start() {
+  const std::string program = Env("QV_PROGRAM");
+  if (program.empty()) return "QV_PROGRAM names no program";
+  const std::wstring path = WindowsPath(program);
+  const std::set<HWND> iconsBefore = TrayIconWindows();
+
+  std::wstring commandLine = L"\"" + path + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &info)) {
+    return "cannot start " + program + " (error " + std::to_string(GetLastError()) + ")";
+  }
+  process_ = info.hProcess;
+  thread_ = info.hThread;
+  processId_ = info.dwProcessId;
+
+  const bool shown = WaitUntil(
+      [&] {
+        for (HWND found = FindWindowExW(nullptr, nullptr, kMainWindowClass, nullptr); found;
+             found = FindWindowExW(nullptr, found, kMainWindowClass, nullptr)) {
+          if (ProcessOf(found) == processId_ && IsWindowVisible(found)) {
+            window_ = found;
+            return true;
+          }
+        }
+        return !Running();
+      },
+      30_s);
+  if (!shown || !window_) return Running() ? "the main window did not show" : "the program ended";
+  threadId_ = GetWindowThreadProcessId(window_, nullptr);
+
+  const auto names = mirror::NamesFor(processId_);
+  mirrorMapping_ = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                      mirror::kBytes, names.mapping);
+  mirrorLock_ = CreateMutexW(nullptr, FALSE, names.lock);
+  if (!mirrorMapping_ || !mirrorLock_) return "cannot create the log mirror";
+  mirrorView_ = MapViewOfFile(mirrorMapping_, FILE_MAP_READ, 0, 0, 0);
+  const HMODULE library = MirrorLibrary();
+  const auto procedure = library ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(
+                                       GetProcAddress(library, mirror::kHookProcedure)))
+                                 : nullptr;
+  if (!procedure || !mirrorView_) return "cannot load log_mirror.dll";
+  mirrorHook_ = SetWindowsHookExW(WH_CALLWNDPROCRET, procedure, library, threadId_);
+  if (!mirrorHook_) return "cannot hook the log mirror into the program";
+
+  // The icon is added before the window shows; the shell may take a moment to list it.
+  WaitUntil(
+      [&] {
+        for (HWND icon : TrayIconWindows()) {
+          if (!iconsBefore.contains(icon)) {
+            trayIconWindow_ = icon;
+            return true;
+          }
+        }
+        return false;
+      },
+      5_s);
+  return {};
+}
+
+bool Program::Running() const {
+  return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+}
+
+std::optional<DWORD> Program::WaitForExit(Millis timeout) {
+  if (!process_ || WaitForSingleObject(process_, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
+    return std::nullopt;
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(process_, &code);
+  return code;
+}
+
+void Program::Kill() {
+  if (!Running()) return;
+  TerminateProcess(process_, 1);
+  WaitForSingleObject(process_, 10000);
+}
+
+std::optional<std::string> Program::TextOf(HWND window, Millis timeout) const {
+  auto text = WideTextOf(window, timeout);
+  if (!text) return std::nullopt;
+  return Utf8(*text);
+}
+
+std::string Program::ControlText(int id) const { return TextOf(Control(id)).value_or(""); }
+
+bool Program::Checked(int id) const {
+  DWORD_PTR state = 0;
+  SendMessageTimeoutW(Control(id), BM_GETCHECK, 0, 0, SMTO_NORMAL, 10000, &state);
+  return state == BST_CHECKED;
+}
+
+std::vector<LogEntry> Program::Log() const { return ParseLog(LogText()); }
+
+std::vector<LogEntry> Program::MirroredLog() const {
+  if (!mirrorView_) return {};
+  const DWORD wait = WaitForSingleObject(mirrorLock_, 5000);
+  const auto* header = reinterpret_cast<const mirror::Header*>(mirrorView_);
+  const std::wstring text(reinterpret_cast<const wchar_t*>(header + 1),
+                          std::min(header->length, mirror::kMaxChars));
+  if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) ReleaseMutex(mirrorLock_);
+  return ParseLog(Utf8(text));
+}
+
+UINT Program::MirroredCodePage() const {
+  if (!mirrorView_) return 0;
+  return reinterpret_cast<const mirror::Header*>(mirrorView_)->codePage;
+}
+
+bool Program::WaitForLog(const std::function<bool(const std::vector<std::string>&)>& condition,
+                         Millis timeout) const {
+  return WaitUntil([&] { return condition(LogMessages()); }, timeout, 100_ms);
+}
+
+bool Program::WaitForLogMessage(std::string_view message, Millis timeout, int count) const {
+  return WaitForLog(
+      [&](const std::vector<std::string>& messages) {
+        return std::count(messages.begin(), messages.end(), message) >= count;
+      },
+      timeout);
+}
+
+AsyncSend Program::SetLinkText(std::string_view utf8) const {
+  return AsyncSend::SetText(Control(kId编辑框1), utf8);
+}
+
+std::optional<MessageBoxInfo> Program::WaitForMessageBox(Millis timeout) const {
+  MessageBoxInfo box;
+  const bool found = WaitUntil(
+      [&] {
+        for (HWND window : TopLevelWindows()) {
+          if (ProcessOf(window) == processId_ && ClassOf(window) == L"#32770" &&
+              IsWindowVisible(window) && TextOf(window, 2_s) == Utf8(u8"信息：")) {
+            box.window = window;
+            return true;
+          }
+        }
+        return false;
+      },
+      timeout);
+  if (!found) return std::nullopt;
+  for (HWND child : ChildWindows(box.window)) {
+    const std::wstring kind = ClassOf(child);
+    if (_wcsicmp(kind.c_str(), L"Button") == 0) {
+      box.buttons.push_back(GetDlgCtrlID(child));
+    } else if (_wcsicmp(kind.c_str(), L"Static") == 0) {
+      if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+        // Wine keeps an empty icon control in every box; only an icon in it counts.
+        DWORD_PTR icon = 0;
+        SendMessageTimeoutW(child, STM_GETICON, 0, 0, SMTO_NORMAL, 5000, &icon);
+        box.hasIcon = box.hasIcon || icon != 0;
+      } else if (auto text = TextOf(child, 5_s); text && text->size() > box.text.size()) {
+        box.text = *text;
+      }
+    }
+  }
+  return box;
+}
+
+bool Program::DismissMessageBox(const MessageBoxInfo& box, Millis timeout) const {
+  PostMessageW(box.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(box.window, IDOK)));
+  return WaitUntil([&] { return !IsWindow(box.window); }, timeout);
+}
+
+void Program::PostTrayMouse(UINT mouseMessage) const {
+  PostMessageW(window_, kTrayCallbackMessage, kTrayIconId, mouseMessage);
+}
+
+bool Program::TrayIconShown() const { return TrayIconExists(window_, kTrayIconId); }
+
+std::optional<std::string> Program::TrayTooltip() const {
+  if (!trayIconWindow_) return std::nullopt;
+  for (const auto& tool : TrayTools()) {
+    if (tool.iconWindow == trayIconWindow_) return tool.tooltip;
+  }
+  return std::nullopt;
+}
+
+bool Program::WaitVisible(bool visible, Millis timeout) const {
+  return WaitUntil([&] { return Visible() == visible; }, timeout);
+}
+
+bool Program::Responds(Millis timeout) const {
+  DWORD_PTR ignored = 0;
+  return SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL,
+                             static_cast<UINT>(timeout.count()), &ignored) != 0;
+}
+
+}  // namespace qv::e2e

@@ -1,0 +1,196 @@
+// Drives the real Quorvex.exe from outside, as a user would: finds its window and
+// controls, types into the link box, reads what the window shows, answers its message
+// boxes, uses the clipboard and the tray. Every wait polls against a deadline.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/window_ids.h"
+
+namespace qv::e2e {
+
+// A duration in milliseconds. <chrono> is out of reach here: under
+// -fexec-charset=GBK its "µs" suffix does not compile.
+struct Millis {
+  unsigned long long value;
+  [[nodiscard]] constexpr DWORD count() const { return static_cast<DWORD>(value); }
+};
+constexpr Millis operator""_ms(unsigned long long n) { return {n}; }
+constexpr Millis operator""_s(unsigned long long n) { return {n * 1000}; }
+// Milliseconds since the system started, for measuring.
+[[nodiscard]] inline unsigned long long Now() { return GetTickCount64(); }
+
+// Texts cross the driver's API as UTF-8, which GoogleTest prints readably.
+[[nodiscard]] std::string Utf8(std::wstring_view text);
+[[nodiscard]] std::string Utf8(std::u8string_view text);
+[[nodiscard]] std::wstring Wide(std::string_view utf8);
+
+// Polls the condition until it holds or the timeout passes; true when it held.
+bool WaitUntil(const std::function<bool()>& condition, Millis timeout, Millis step = 50_ms);
+
+// A Unix path (as the scripts pass them) as Wine sees it through drive Z:.
+[[nodiscard]] std::wstring WindowsPath(std::string_view path);
+// An environment variable, empty when unset.
+[[nodiscard]] std::string Env(const char* name);
+
+// One entry of the log box: "\r\n[" + stamp + "]->" + message.
+struct LogEntry {
+  std::string stamp;
+  std::string message;
+  bool operator==(const LogEntry&) const = default;
+};
+// Splits the log box's text into its entries; text before the first entry is left out.
+[[nodiscard]] std::vector<LogEntry> ParseLog(std::string_view text);
+// A time of day as the log writes it: "9时5分3秒", "14时30分", "20时" or empty.
+[[nodiscard]] bool IsLogStamp(std::string_view stamp);
+// The stamp's time of day in seconds; nullopt when it is no stamp.
+[[nodiscard]] std::optional<int> StampSeconds(std::string_view stamp);
+[[nodiscard]] std::vector<std::string> Messages(const std::vector<LogEntry>& entries);
+
+// Sends a message from a thread of its own, for messages whose handling opens a
+// message box or runs a resolution: SendMessage returns only when those are over.
+class AsyncSend {
+ public:
+  // WM_SETTEXT with the text (the text is kept alive for the send).
+  static AsyncSend SetText(HWND window, std::string_view utf8);
+  AsyncSend(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  AsyncSend(AsyncSend&&) noexcept = default;
+  AsyncSend& operator=(AsyncSend&&) noexcept = default;
+  ~AsyncSend();
+  // True once the send has returned.
+  bool Wait(Millis timeout);
+  [[nodiscard]] LRESULT Result() const;
+
+ private:
+  struct State;
+  AsyncSend() = default;
+  void Launch();
+  std::shared_ptr<State> state_;
+};
+
+// A message box of the program: a top-level dialog titled "信息：".
+struct MessageBoxInfo {
+  HWND window = nullptr;
+  std::string text;          // the static text of the message
+  std::vector<int> buttons;  // control ids of its buttons
+  bool hasIcon = false;
+};
+
+// Clipboard, as CF_UNICODETEXT; the opens are retried while another program holds it.
+bool SetClipboardText(std::string_view utf8);
+// nullopt when it holds no text.
+[[nodiscard]] std::optional<std::string> GetClipboardText();
+bool EmptyTheClipboard();
+
+// A clipboard viewer of the driver's own on a thread of its own, that follows the
+// viewer protocol (passes notifications on, follows chain changes) and counts the
+// notifications it gets.
+class ClipboardViewer {
+ public:
+  ClipboardViewer();
+  ~ClipboardViewer();
+  ClipboardViewer(const ClipboardViewer&) = delete;
+  ClipboardViewer& operator=(const ClipboardViewer&) = delete;
+  [[nodiscard]] HWND Window() const;
+  [[nodiscard]] long Notifications() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The tooltips of the notification area's icons, as Wine's shell shows them: one
+// tool per icon in the tray's tooltip control. Read through the shell process's
+// memory, since a tooltip message carries pointers.
+struct TrayTool {
+  HWND iconWindow = nullptr;  // the shell's window for the icon
+  std::string tooltip;
+};
+[[nodiscard]] std::vector<TrayTool> TrayTools();
+// Whether the shell holds an icon (owner window, id): a modification that changes
+// nothing succeeds only for an icon it knows.
+[[nodiscard]] bool TrayIconExists(HWND owner, UINT id);
+
+// The running program, one per test.
+class Program {
+ public:
+
+  Program() = default;
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // Starts Quorvex.exe (QV_PROGRAM), waits for its window to be shown, hooks the log
+  // mirror into its thread and finds its tray icon. Empty on success, else the reason.
+  [[nodiscard]] std::string Start();
+  [[nodiscard]] bool Running() const;
+  // Waits for the process to end; its exit code, or nullopt when it runs on.
+  std::optional<DWORD> WaitForExit(Millis timeout);
+  void Kill();
+
+  [[nodiscard]] HWND Window() const { return window_; }
+  [[nodiscard]] HWND Control(int id) const { return GetDlgItem(window_, id); }
+  [[nodiscard]] DWORD ProcessId() const { return processId_; }
+
+  // A window's text through WM_GETTEXT; nullopt when the window does not answer
+  // within the timeout (the program is inside an HTTP exchange, or gone).
+  [[nodiscard]] std::optional<std::string> TextOf(HWND window, Millis timeout = 10_s) const;
+  // The text of a control, empty when it cannot be read.
+  [[nodiscard]] std::string ControlText(int id) const;
+  [[nodiscard]] bool Checked(int id) const;
+
+  // The log box, read now.
+  [[nodiscard]] std::string LogText() const { return ControlText(kId编辑框3); }
+  [[nodiscard]] std::vector<LogEntry> Log() const;
+  [[nodiscard]] std::vector<std::string> LogMessages() const { return Messages(Log()); }
+  // The log box as the mirror saw it after its last append, also after the process
+  // has ended.
+  [[nodiscard]] std::vector<LogEntry> MirroredLog() const;
+  // The program's ANSI code page as the mirror saw it at the last append; 0 before.
+  [[nodiscard]] UINT MirroredCodePage() const;
+  // Waits until the condition holds for the log's messages.
+  bool WaitForLog(const std::function<bool(const std::vector<std::string>&)>& condition,
+                  Millis timeout) const;
+  // Waits until the message stands in the log at least count times.
+  bool WaitForLogMessage(std::string_view message, Millis timeout, int count = 1) const;
+
+  // Types into the link box (WM_SETTEXT, so the box reports a change).
+  AsyncSend SetLinkText(std::string_view utf8) const;
+
+  // The program's open message box, waited for.
+  [[nodiscard]] std::optional<MessageBoxInfo> WaitForMessageBox(Millis timeout) const;
+  // Presses OK and waits until the box has gone.
+  bool DismissMessageBox(const MessageBoxInfo& box, Millis timeout = 5_s) const;
+
+  // The notification-area icon: mouse messages as the shell sends them.
+  void PostTrayMouse(UINT mouseMessage) const;
+  [[nodiscard]] bool TrayIconShown() const;
+  // The tooltip of this program's icon, nullopt when the icon is not in the tray.
+  [[nodiscard]] std::optional<std::string> TrayTooltip() const;
+
+  [[nodiscard]] bool Visible() const { return IsWindowVisible(window_) != FALSE; }
+  bool WaitVisible(bool visible, Millis timeout) const;
+  // A round trip through the window's message handling within the timeout.
+  [[nodiscard]] bool Responds(Millis timeout) const;
+
+ private:
+  HANDLE process_ = nullptr;
+  HANDLE thread_ = nullptr;
+  DWORD processId_ = 0;
+  DWORD threadId_ = 0;
+  HWND window_ = nullptr;
+  HWND trayIconWindow_ = nullptr;
+  HHOOK mirrorHook_ = nullptr;
+  HANDLE mirrorMapping_ = nullptr;
+  HANDLE mirrorLock_ = nullptr;
+  const void* mirrorView_ = nullptr;
+};
+
+}  // namespace qv::e2e

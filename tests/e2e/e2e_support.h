@@ -1,0 +1,84 @@
+// What the end-to-end tests share: the texts a user sees, share links in the forms
+// the program knows, and a fixture that starts one program and ends it from the tray.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver.h"
+#include "links/links.h"
+#include "ui/handlers.h"
+
+namespace qv::e2e {
+
+namespace texts {
+inline const std::string kTitle = "QuorvexV1.3";
+inline const std::string kFirstTooltip = Utf8(u8"Brantwell-左键打开右键退出");
+inline const std::string kHiddenTooltip = Utf8(u8"Brantwell（左键打开右键退出）");
+inline const std::string kTaken = Utf8(u8"已获取：");
+inline const std::string kTakenFromClipboard = Utf8(u8"已获取剪贴板内容：");
+inline const std::string kRunStarted = Utf8(u8"度娘网盘分享链接识别成功，服务器正在处理……");
+inline const std::string kRunSucceeded = Utf8(u8"服务器识别成功，请查看下发结果（返回空可能链接失效）");
+inline const std::string kRunWaiting = Utf8(u8"服务器没有反应，关闭后稍后再试……");
+inline const std::string kEndedByUser = Utf8(u8"程序被人结束！");
+inline const std::string kM1 =
+    Utf8(u8"大侠！！！请留步！！！\r\n确定这是度娘网盘的分享链接吗？？？\r\n你是猴子派来的……吧！你懂得！！");
+inline const std::string kL1 = Utf8(u8"应该不是度娘网盘的分享链接！");
+inline const std::string kM2 = Utf8(
+    u8"大侠！！！请留步！！！\r\n大侠！！！原谅我不够智能！！！\r\n俺没有读出你的度娘网盘分享链接~_~\r\n"
+    u8"确定这是度娘网盘的分享链接吗？？？");
+inline const std::string kM3 =
+    Utf8(u8"大侠！！！原谅我不够智能！！！\r\n俺没有读出你的度娘网盘分享链接~_~\r\n嘿嘿！来掐我吧！！");
+inline const std::string kL2 = Utf8(u8"度娘网盘分享链接没有识别成功……");
+}  // namespace texts
+
+// The share service's links; the host is ASCII, so the program's constant serves.
+inline std::string ShortLink(std::string_view id) { return std::string(kShortLinkPrefix) + std::string(id); }
+inline std::string InitLink(std::string_view id) { return std::string(kInitLinkPrefix) + std::string(id); }
+
+inline std::string HelpExampleLink() { return ShortLink(kHelpExampleShareId); }
+
+// The help box's five lines.
+inline std::string ExpectedHelpText() {
+  return Utf8(u8"服务器好像不够稳定了，且用且珍惜！直接复制别人分享的地址粘贴进来就行了\r\n") +
+         Utf8(u8"链接:") + HelpExampleLink() + Utf8(u8" 提取码:") + kHelpExampleCode +
+         Utf8(u8" 复制这段内容后打开百度网盘手机App，操作更方便哦\r\n") + Utf8(u8"链接：") +
+         HelpExampleLink() + Utf8(u8" 提取码：") + kHelpExampleCode + "\r\n" + HelpExampleLink() +
+         "#" + kHelpExampleCode + "\r\n" + Utf8(u8"支持‘提取码’为‘密码’！");
+}
+
+// The request URL the program builds for a share; the Referer carries it too.
+inline std::string ResolverUrl(std::string_view share, std::string_view code) {
+  return Env("QV_RESOLVER_BASE") + "/?share=" + std::string(share) + "&pwd=" + std::string(code);
+}
+
+// Ends the program as a user does, with a right click on its tray icon; a program
+// that will not end is killed and the test fails.
+inline void EndFromTray(Program& program) {
+  if (!program.Running()) return;
+  program.PostTrayMouse(WM_RBUTTONUP);
+  if (!program.WaitForExit(15_s)) {
+    ADD_FAILURE() << "the program did not end on a right click of its tray icon";
+    program.Kill();
+  }
+}
+
+// A fresh program for each test, ended from the tray afterwards.
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(program.Start(), ""); }
+  void TearDown() override { EndFromTray(program); }
+
+  // Messages logged after the first `from` entries.
+  [[nodiscard]] std::vector<std::string> MessagesSince(std::size_t from) const {
+    auto messages = program.LogMessages();
+    messages.erase(messages.begin(), messages.begin() + static_cast<std::ptrdiff_t>(
+                                                           std::min(from, messages.size())));
+    return messages;
+  }
+
+  Program program;
+};
+
+}  // namespace qv::e2e

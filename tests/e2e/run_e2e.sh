@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Runs an end-to-end test program under Wine: starts the local resolver beside it
+# (unless QV_E2E_RESOLVER=off) and stops it afterwards. Uses the caller's DISPLAY and
+# WINEPREFIX, or makes a virtual display and a fresh prefix of its own.
+#   run_e2e.sh TEST.exe [gtest arguments]
+# QV_E2E_LOCALE runs the program under that Unix locale (C gives code page 1252).
+set -uo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+source "$root/scripts/lib.sh"
+
+exe=$1
+shift
+work=$(mktemp -d /tmp/qv-e2e.XXXXXX)
+resolver_pid=""
+own_xvfb=""
+own_prefix=""
+
+cleanup() {
+  [ -n "$resolver_pid" ] && kill "$resolver_pid" 2>/dev/null && wait "$resolver_pid" 2>/dev/null
+  if [ -n "$own_prefix" ]; then
+    wineserver -k 2>/dev/null
+    wineserver -w 2>/dev/null
+  fi
+  [ -n "$own_xvfb" ] && kill "$QV_XVFB_PID" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+if [ -z "${DISPLAY:-}" ]; then
+  qv_start_xvfb || exit 1
+  own_xvfb=1
+fi
+if [ -z "${WINEPREFIX:-}" ]; then
+  qv_wine_prefix "$work/prefix"
+  own_prefix=1
+fi
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+export LC_ALL=${QV_E2E_LOCALE:-${LC_ALL:-zh_CN.UTF-8}}
+
+if [ "${QV_E2E_RESOLVER:-on}" != off ]; then
+  port=${QV_RESOLVER_PORT:-8737}
+  log=$work/requests.jsonl
+  : > "$log"
+  "${QV_RESOLVER_PYTHON:-python3}" "$root/tools/resolver/resolver.py" --port "$port" --log "$log" \
+    > "$work/resolver.out" 2> "$work/resolver.err" &
+  resolver_pid=$!
+  if ! qv_wait_for_line "$work/resolver.out" '^listening on' "$resolver_pid"; then
+    echo "the local resolver did not start on port $port:" >&2
+    cat "$work/resolver.err" >&2
+    exit 1
+  fi
+  export QV_RESOLVER_LOG=$log
+else
+  unset QV_RESOLVER_LOG
+fi
+
+wine "$exe" "$@"
+status=$?
+exit $status
