@@ -1,9 +1,11 @@
 #include "driver.h"
 
 #include <commctrl.h>
+#include <psapi.h>
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 #include "log_mirror.h"
@@ -77,6 +79,49 @@ HMODULE MirrorLibrary() {
     return LoadLibraryW(dll.c_str());
   }();
   return library;
+}
+
+// SystemExtendedHandleInformation, as ntdll lays it out.
+struct HandleTableEntry {
+  void* object;
+  ULONG_PTR processId;
+  ULONG_PTR handle;
+  ULONG grantedAccess;
+  USHORT creatorBackTraceIndex;
+  USHORT objectTypeIndex;
+  ULONG attributes;
+  ULONG reserved;
+};
+constexpr int kSystemExtendedHandleInformation = 64;
+constexpr LONG kStatusInfoLengthMismatch = static_cast<LONG>(0xC0000004);
+
+std::optional<std::size_t> HandleTableEntries(DWORD processId) {
+  using Query = LONG(WINAPI*)(int, void*, ULONG, ULONG*);
+  static const auto query = reinterpret_cast<Query>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+  if (!query) return std::nullopt;
+  std::vector<unsigned char> buffer(1 << 20);
+  for (;;) {
+    ULONG needed = 0;
+    const LONG status = query(kSystemExtendedHandleInformation, buffer.data(),
+                              static_cast<ULONG>(buffer.size()), &needed);
+    if (status == kStatusInfoLengthMismatch) {
+      buffer.resize(std::max<std::size_t>(buffer.size() * 2, needed + 4096));
+      continue;
+    }
+    if (status < 0) return std::nullopt;
+    break;
+  }
+  ULONG_PTR count = 0;
+  std::memcpy(&count, buffer.data(), sizeof count);
+  const std::size_t fits = (buffer.size() - 2 * sizeof(ULONG_PTR)) / sizeof(HandleTableEntry);
+  std::size_t entries = 0;
+  for (std::size_t i = 0; i < std::min<std::size_t>(count, fits); ++i) {
+    HandleTableEntry entry;
+    std::memcpy(&entry, buffer.data() + 2 * sizeof(ULONG_PTR) + i * sizeof entry, sizeof entry);
+    if (entry.processId == processId) ++entries;
+  }
+  return entries;
 }
 
 std::set<HWND> TrayIconWindows() {
@@ -561,6 +606,15 @@ UINT Program::MirroredCodePage() const {
   return reinterpret_cast<const mirror::Header*>(mirrorView_)->codePage;
 }
 
+std::optional<std::size_t> Program::LogLength(Millis timeout) const {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(Control(kId编辑框3), WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL,
+                           static_cast<UINT>(timeout.count()), &length)) {
+    return std::nullopt;
+  }
+  return static_cast<std::size_t>(length);
+}
+
 bool Program::WaitForLog(const std::function<bool(const std::vector<std::string>&)>& condition,
                          Millis timeout) const {
   return WaitUntil([&] { return condition(LogMessages()); }, timeout, 100_ms);
@@ -578,21 +632,14 @@ AsyncSend Program::SetLinkText(std::string_view utf8) const {
   return AsyncSend::SetText(Control(kId编辑框1), utf8);
 }
 
-std::optional<MessageBoxInfo> Program::WaitForMessageBox(Millis timeout) const {
+bool Program::IsMessageBox(HWND window) const {
+  return ProcessOf(window) == processId_ && ClassOf(window) == L"#32770" &&
+         IsWindowVisible(window) && TextOf(window, 2_s) == Utf8(u8"信息：");
+}
+
+MessageBoxInfo Program::ReadMessageBox(HWND window) const {
   MessageBoxInfo box;
-  const bool found = WaitUntil(
-      [&] {
-        for (HWND window : TopLevelWindows()) {
-          if (ProcessOf(window) == processId_ && ClassOf(window) == L"#32770" &&
-              IsWindowVisible(window) && TextOf(window, 2_s) == Utf8(u8"信息：")) {
-            box.window = window;
-            return true;
-          }
-        }
-        return false;
-      },
-      timeout);
-  if (!found) return std::nullopt;
+  box.window = window;
   for (HWND child : ChildWindows(box.window)) {
     const std::wstring kind = ClassOf(child);
     if (_wcsicmp(kind.c_str(), L"Button") == 0) {
@@ -609,6 +656,45 @@ std::optional<MessageBoxInfo> Program::WaitForMessageBox(Millis timeout) const {
     }
   }
   return box;
+}
+
+std::optional<MessageBoxInfo> Program::WaitForMessageBox(Millis timeout) const {
+  HWND found = nullptr;
+  const bool shown = WaitUntil(
+      [&] {
+        for (HWND window : TopLevelWindows()) {
+          if (IsMessageBox(window)) {
+            found = window;
+            return true;
+          }
+        }
+        return false;
+      },
+      timeout);
+  if (!shown) return std::nullopt;
+  return ReadMessageBox(found);
+}
+
+std::vector<MessageBoxInfo> Program::MessageBoxes() const {
+  std::vector<MessageBoxInfo> boxes;
+  for (HWND window : TopLevelWindows()) {
+    if (IsMessageBox(window)) boxes.push_back(ReadMessageBox(window));
+  }
+  return boxes;
+}
+
+std::optional<MessageBoxInfo> Program::WaitForMessageBoxWith(std::string_view text,
+                                                             Millis timeout) const {
+  std::optional<MessageBoxInfo> found;
+  WaitUntil(
+      [&] {
+        for (const auto& box : MessageBoxes()) {
+          if (box.text == text) found = box;
+        }
+        return found.has_value();
+      },
+      timeout);
+  return found;
 }
 
 bool Program::DismissMessageBox(const MessageBoxInfo& box, Millis timeout) const {
@@ -639,6 +725,29 @@ bool Program::Responds(Millis timeout) const {
   DWORD_PTR ignored = 0;
   return SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL,
                              static_cast<UINT>(timeout.count()), &ignored) != 0;
+}
+
+std::optional<ResourceCounts> Program::Resources() const {
+  if (!Running()) return std::nullopt;
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId_);
+  if (!process) return std::nullopt;
+  ResourceCounts counts;
+  bool read = GetProcessHandleCount(process, &counts.handles) != FALSE;
+  counts.gdiObjects = GetGuiResources(process, GR_GDIOBJECTS);
+  counts.userObjects = GetGuiResources(process, GR_USEROBJECTS);
+  PROCESS_MEMORY_COUNTERS_EX memory{};
+  memory.cb = sizeof memory;
+  read = read && GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
+                                      sizeof memory);
+  counts.privateBytes = memory.PrivateUsage != 0 ? memory.PrivateUsage : memory.PagefileUsage;
+  CloseHandle(process);
+  const auto entries = HandleTableEntries(processId_);
+  if (!read || !entries) return std::nullopt;
+  counts.handleEntries = *entries;
+  for (HWND window : TopLevelWindows()) {
+    if (ProcessOf(window) == processId_) counts.windows += 1 + ChildWindows(window).size();
+  }
+  return counts;
 }
 
 }  // namespace qv::e2e

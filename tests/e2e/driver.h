@@ -75,6 +75,17 @@ class AsyncSend {
   std::shared_ptr<State> state_;
 };
 
+// What a process holds as the system counts it. Wine 8 answers 0 for the first three,
+// so the handle table and the window list are counted as well.
+struct ResourceCounts {
+  DWORD handles = 0;               // GetProcessHandleCount
+  DWORD gdiObjects = 0;            // GetGuiResources, GR_GDIOBJECTS
+  DWORD userObjects = 0;           // GetGuiResources, GR_USEROBJECTS
+  std::size_t handleEntries = 0;   // its entries in the system's handle table
+  std::size_t windows = 0;         // its windows, top-level ones and their descendants
+  std::size_t privateBytes = 0;    // committed private memory (Wine: the page-file usage)
+};
+
 // A message box of the program: a top-level dialog titled "信息：".
 struct MessageBoxInfo {
   HWND window = nullptr;
@@ -155,6 +166,9 @@ class Program {
   [[nodiscard]] std::vector<LogEntry> MirroredLog() const;
   // The program's ANSI code page as the mirror saw it at the last append; 0 before.
   [[nodiscard]] UINT MirroredCodePage() const;
+  // The log box's length in UTF-16 units (WM_GETTEXTLENGTH), without copying its
+  // text; nullopt when the window does not answer within the timeout.
+  [[nodiscard]] std::optional<std::size_t> LogLength(Millis timeout = 10_s) const;
   // Waits until the condition holds for the log's messages.
   bool WaitForLog(const std::function<bool(const std::vector<std::string>&)>& condition,
                   Millis timeout) const;
@@ -166,6 +180,11 @@ class Program {
 
   // The program's open message box, waited for.
   [[nodiscard]] std::optional<MessageBoxInfo> WaitForMessageBox(Millis timeout) const;
+  // Every message box of the program that is open now, in no particular order.
+  [[nodiscard]] std::vector<MessageBoxInfo> MessageBoxes() const;
+  // The program's open message box with this text, waited for.
+  [[nodiscard]] std::optional<MessageBoxInfo> WaitForMessageBoxWith(std::string_view text,
+                                                                    Millis timeout) const;
   // Presses OK and waits until the box has gone.
   bool DismissMessageBox(const MessageBoxInfo& box, Millis timeout = 5_s) const;
 
@@ -179,8 +198,14 @@ class Program {
   bool WaitVisible(bool visible, Millis timeout) const;
   // A round trip through the window's message handling within the timeout.
   [[nodiscard]] bool Responds(Millis timeout) const;
+  // The process's handle, GDI and USER object counts and its private memory, read
+  // through a handle opened for PROCESS_QUERY_INFORMATION; nullopt when it is gone.
+  [[nodiscard]] std::optional<ResourceCounts> Resources() const;
 
  private:
+  [[nodiscard]] bool IsMessageBox(HWND window) const;
+  [[nodiscard]] MessageBoxInfo ReadMessageBox(HWND window) const;
+
   HANDLE process_ = nullptr;
   HANDLE thread_ = nullptr;
   DWORD processId_ = 0;

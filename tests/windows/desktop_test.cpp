@@ -136,6 +136,36 @@ TEST_F(AppendTest, LandsAtTheEndWhateverTheSelection) {
   }
 }
 
+// Wine lays a wrapped paragraph out in time that grows with the square of its length.
+TEST_F(AppendTest, AParagraphTooLongToWrapLandsWholeInABoxThatDoesNotWrap) {
+  ::SendMessageW(box, EM_SETLIMITTEXT, 0, 0);  // no limit, as the log box has
+  ::SetWindowTextW(box, L"\r\n[9时5分3秒]->短的");
+  // Long entries of many paragraphs, or long logs, keep the box as it is.
+  Text lines;
+  for (int i = 0; i < 100; ++i) lines += "\r\n" + Text(200, 'a');
+  desktop.AppendEditText(Control::编辑框3, "\r\n[9时5分4秒]->" + lines);
+  ASSERT_EQ(desktop.Window(Control::编辑框3), box);
+
+  const Text paragraph(100000, 'x');
+  desktop.AppendEditText(Control::编辑框3, "\r\n[9时5分5秒]->" + paragraph);
+  desktop.AppendEditText(Control::编辑框3, "\r\n[9时5分6秒]->after");
+  HWND now = desktop.Window(Control::编辑框3);
+  EXPECT_FALSE(::IsWindow(box)) << "the wrapping box is gone";
+  ASSERT_TRUE(::IsWindow(now));
+  EXPECT_EQ(::GetDlgCtrlID(now), kBoxId);
+  EXPECT_EQ(::GetParent(now), window.Handle());
+  EXPECT_EQ(::GetWindowLongPtrW(now, GWL_STYLE) & (ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL),
+            ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL);
+  const std::wstring text = WideText(now);
+  EXPECT_TRUE(text == win::ToUtf16("\r\n[9时5分3秒]->短的\r\n[9时5分4秒]->" + lines +
+                                   "\r\n[9时5分5秒]->" + paragraph + "\r\n[9时5分6秒]->after"))
+      << text.size() << " characters";
+  DWORD start = 0, end = 0;
+  ::SendMessageW(now, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, text.size());
+  EXPECT_EQ(end, text.size());
+}
+
 TEST_F(AppendTest, CannotBeUndone) {
   ::SetWindowTextW(box, L"first");
   ::SendMessageW(box, EM_SETSEL, 5, 5);

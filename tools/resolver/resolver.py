@@ -16,6 +16,8 @@ A behaviour for tests is chosen per request by a prefix of the share identifier
   drop        the connection is closed without an answer
   delay2      the normal page after two seconds
   big64m      a 64 MiB page, streamed; the fragment comes near the start
+  bigend64m   a 64 MiB page, streamed; the fragment comes at its very end, so only a
+              client that reads and converts the whole page finds it
   badutf8     malformed UTF-8 inside the fragment
   zerobyte    a zero byte inside the fragment, after the identifier; a client that
               reads the page up to its first zero byte loses the end marker
@@ -48,7 +50,7 @@ SHARE_PAGE = "https://pan.baidu.com/s/"
 
 BEHAVIOURS = (
     "normal", "nostart", "noend", "status500", "empty", "drop", "delay2", "big64m",
-    "badutf8", "zerobyte", "bigheaders", "cookies",
+    "bigend64m", "badutf8", "zerobyte", "bigheaders", "cookies",
 )
 BIG_BODY_SIZE = 64 * 1024 * 1024
 STREAM_CHUNK = 64 * 1024
@@ -117,6 +119,8 @@ def page_parts(share, code, behaviour):
         return head + marked, close
     if behaviour == "big64m":
         return head + marked + script, close
+    if behaviour == "bigend64m":
+        return head, marked + script + close
     return head + marked, script + close
 
 
@@ -174,7 +178,7 @@ class Handler(BaseHTTPRequestHandler):
             self.answer(200, b"")
             return
         head, tail = page_parts(share, code, behaviour)
-        if behaviour == "big64m":
+        if behaviour in ("big64m", "bigend64m"):
             self.answer_big(head, tail)
             return
         extra = []

@@ -154,6 +154,13 @@ class ResolverTest(unittest.TestCase):
         self.assertIn("big64m-abc".encode(), fragment_of(first))
         self.assertTrue(last.endswith(b"</body></html>\n"))
 
+    def test_big_page_with_the_fragment_last_is_64_mib(self):
+        status, _, body = self.get("/?share=bigend64m-abc&pwd=1234", timeout=60)
+        self.assertEqual(status, 200)
+        self.assertEqual(len(body), 64 * 1024 * 1024)
+        self.assertNotIn(START, body[:-4096])
+        self.assertIn("bigend64m-abc".encode(), fragment_of(body[-4096:]))
+
     def test_every_request_is_logged_as_received(self):
         self.get("/?share=logged&pwd=abcd",
                  headers={"Accept": "*/*", "Referer": "http://127.0.0.1/?share=logged&pwd=abcd",

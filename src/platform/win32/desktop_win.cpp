@@ -2,7 +2,9 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/win32/browser_box_win.h"
@@ -25,6 +27,55 @@ std::wstring WindowText(HWND window) {
   int copied = ::GetWindowTextW(window, text.data(), length + 1);
   text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
   return text;
+}
+
+// Wine's edit control lays a wrapped paragraph out in time that grows with the
+// square of its length: 16,000 characters take half a second, 64,000 six, and a
+// 64 MiB clipboard text logged in one entry would freeze the window for days.
+// Unwrapped, the same text takes seconds. A text with a paragraph longer than this
+// therefore turns wrapping off in its box for good.
+constexpr std::size_t kLongestWrappedParagraph = 16384;
+
+std::size_t LongestParagraph(std::wstring_view text) {
+  std::size_t longest = 0;
+  std::size_t run = 0;
+  for (wchar_t c : text) {
+    run = (c == L'\r' || c == L'\n') ? 0 : run + 1;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+bool Wraps(HWND box) {
+  const LONG_PTR style = ::GetWindowLongPtrW(box, GWL_STYLE);
+  return (style & ES_MULTILINE) != 0 && (style & ES_AUTOHSCROLL) == 0;
+}
+
+// An edit control cannot change its wrapping once created: a twin with
+// ES_AUTOHSCROLL takes the box's place, id, font, limit, stacking order and text.
+HWND RebuildWithoutWrapping(HWND box) {
+  HWND parent = ::GetParent(box);
+  RECT bounds;
+  ::GetWindowRect(box, &bounds);
+  ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&bounds), 2);
+  wchar_t windowClass[64] = {};
+  ::GetClassNameW(box, windowClass, 64);
+  const auto style = static_cast<DWORD>(::GetWindowLongPtrW(box, GWL_STYLE)) | ES_AUTOHSCROLL;
+  const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(box, GWL_EXSTYLE));
+  HWND twin = ::CreateWindowExW(
+      exStyle, windowClass, L"", style, bounds.left, bounds.top, bounds.right - bounds.left,
+      bounds.bottom - bounds.top, parent,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(::GetDlgCtrlID(box))),
+      reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(box, GWLP_HINSTANCE)), nullptr);
+  if (twin == nullptr) return box;
+  ::SendMessageW(twin, WM_SETFONT, ::SendMessageW(box, WM_GETFONT, 0, 0), FALSE);
+  ::SendMessageW(twin, EM_SETLIMITTEXT, ::SendMessageW(box, EM_GETLIMITTEXT, 0, 0), 0);
+  ::SetWindowTextW(twin, WindowText(box).c_str());
+  ::SetWindowPos(twin, box, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  const bool focused = ::GetFocus() == box;
+  ::DestroyWindow(box);
+  if (focused) ::SetFocus(twin);
+  return twin;
 }
 
 }  // namespace
@@ -152,10 +203,14 @@ void WindowsDesktop::LeaveClipboardChain() { win::LeaveClipboardChain(); }
 void WindowsDesktop::AppendEditText(Control editBox, const Text& text) {
   HWND box = Window(editBox);
   if (box == nullptr) return;
+  std::wstring wide = ToUtf16(text);
+  if (Wraps(box) && LongestParagraph(wide) > kLongestWrappedParagraph) {
+    box = RebuildWithoutWrapping(box);
+    Attach(editBox, box);
+  }
   LRESULT length = ::GetWindowTextLengthW(box);
   ::SendMessageW(box, EM_SETSEL, static_cast<WPARAM>(length), length);
   ::SendMessageW(box, EM_SCROLLCARET, 0, 0);
-  std::wstring wide = ToUtf16(text);
   ::SendMessageW(box, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(wide.c_str()));
 }
 

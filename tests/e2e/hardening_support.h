@@ -1,0 +1,136 @@
+// What the hardening cases share: runs watched side by side while they wait, copies
+// that wait until the program has examined them, and figures printed for the record.
+#pragma once
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace qv::e2e {
+
+// Changes the clipboard and returns once the program has examined the change: the
+// notification has come down the viewer chain (the program passes it on first), and
+// a message sent afterwards is answered. Only for changes whose handling shows no
+// message box and runs no resolution; big texts get a longer timeout.
+inline ::testing::AssertionResult ChangeAndSettle(const Program& program,
+                                                  const ClipboardViewer& viewer,
+                                                  const std::function<bool()>& change,
+                                                  Millis timeout = 10_s) {
+  const long before = viewer.Notifications();
+  if (!change()) return ::testing::AssertionFailure() << "cannot change the clipboard";
+  if (!WaitUntil([&] { return viewer.Notifications() > before; }, timeout, 1_ms)) {
+    return ::testing::AssertionFailure() << "the change was not passed down the viewer chain";
+  }
+  if (!program.Responds(timeout)) {
+    return ::testing::AssertionFailure() << "the window did not answer";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Compares texts too big to print: on a difference, says where and shows a little
+// of both around it.
+inline ::testing::AssertionResult SameText(std::string_view actual, std::string_view expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  const auto at = static_cast<std::size_t>(
+      std::mismatch(actual.begin(), actual.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                          actual.size(), expected.size())),
+                    expected.begin())
+          .first -
+      actual.begin());
+  const std::size_t from = at < 40 ? 0 : at - 40;
+  return ::testing::AssertionFailure()
+         << "lengths " << actual.size() << " and " << expected.size() << ", first difference at "
+         << at << ": \"" << actual.substr(from, 80) << "\" against \"" << expected.substr(from, 80)
+         << "\"";
+}
+
+// The same for copying a text.
+inline ::testing::AssertionResult CopyAndSettle(const Program& program,
+                                                const ClipboardViewer& viewer,
+                                                std::string_view text, Millis timeout = 10_s) {
+  return ChangeAndSettle(program, viewer, [&] { return SetClipboardText(text); }, timeout);
+}
+
+// One program working on one typed link, probed while it waits.
+struct WatchedRun {
+  WatchedRun(std::string link, std::vector<std::string> expectedAfterStart)
+      : typed(std::move(link)), expected(std::move(expectedAfterStart)) {}
+
+  void Begin() { typing.emplace(program.SetLinkText(typed)); }
+  [[nodiscard]] bool Over() { return typing && typing->Wait(0_ms); }
+
+  std::string typed;
+  // The log's messages after "已获取：" + the link and the start line.
+  std::vector<std::string> expected;
+  Program program;
+  std::optional<AsyncSend> typing;
+  bool waiting = false;  // the exchange is over: the run only waits from now on
+  int answered = 0;
+  int unanswered = 0;
+};
+
+// Probes each program until its run is over. While the HTTP exchange blocks the
+// window nothing is counted; from the first answer after the start line on, the run
+// only waits and dispatches, so every probe must be answered. The start line is
+// looked for in the log's mirror, which needs no answer from the program.
+inline void ProbeUntilOver(const std::vector<std::unique_ptr<WatchedRun>>& runs, Millis timeout) {
+  const auto deadline = Now() + timeout.value;
+  for (bool allOver = false; !allOver && Now() < deadline;) {
+    allOver = true;
+    for (auto& run : runs) {
+      if (run->Over()) continue;
+      allOver = false;
+      if (!run->waiting) {
+        const auto mirrored = Messages(run->program.MirroredLog());
+        if (std::find(mirrored.begin(), mirrored.end(), texts::kRunStarted) == mirrored.end()) {
+          continue;
+        }
+      }
+      // A short probe while the exchange may still block, so the others get theirs.
+      const bool answered = run->program.Responds(run->waiting ? 1_s : 50_ms);
+      if (answered) run->waiting = true;
+      if (run->waiting) (answered ? run->answered : run->unanswered) += 1;
+    }
+    Sleep(100);
+  }
+}
+
+// The messages a run logs: the typed link, the start line, then what follows.
+inline std::vector<std::string> RunMessages(const std::string& typed,
+                                            const std::vector<std::string>& after) {
+  std::vector<std::string> messages{texts::kTaken + typed, texts::kRunStarted};
+  messages.insert(messages.end(), after.begin(), after.end());
+  return messages;
+}
+
+inline std::vector<std::string> FiveWaitingLines() {
+  return std::vector<std::string>(5, texts::kRunWaiting);
+}
+
+// Seconds between two log stamps, over midnight too.
+inline int SecondsBetween(const LogEntry& earlier, const LogEntry& later) {
+  const auto from = StampSeconds(earlier.stamp);
+  const auto to = StampSeconds(later.stamp);
+  if (!from || !to) return -1;
+  return (*to - *from + 86400) % 86400;
+}
+
+// A line for the record in the test's output.
+__attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2))) inline void Figure(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::printf("[ figure   ] ");
+  std::vprintf(format, args);
+  std::printf("\n");
+  std::fflush(stdout);
+  va_end(args);
+}
+
+}  // namespace qv::e2e

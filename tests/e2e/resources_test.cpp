@@ -1,0 +1,144 @@
+// The long haul: dozens of resolution runs, thousands of clipboard changes and many
+// trips to the tray leave the program holding what it held before, and the log box
+// still holds every entry.
+#include "hardening_support.h"
+#include "resolver_log.h"
+
+namespace qv::e2e {
+namespace {
+
+// What may come and go between two readings without anything leaking: a cached
+// handle of the HTTP library, a timer in flight, an icon being replaced.
+constexpr DWORD kHandleMargin = 8;
+constexpr DWORD kGuiObjectMargin = 8;
+// The log grows by a few kilobytes; the heap may keep some pages it touched.
+constexpr std::size_t kMemoryMargin = 16u << 20;
+
+// Six batches of nine runs, each run started inside the wait of the one before, so
+// that the waits overlap and 54 runs take about as long as 18 run one by one.
+constexpr int kBatches = 6;
+constexpr int kDepth = 9;
+constexpr int kCopies = 2000;
+// Hiding waits on the X server under Wine, some 2 s a trip: a few trips, enough for
+// an icon or two leaked on each to stand out of the margin.
+constexpr int kTrayTrips = 6;
+
+void PrintCounts(const char* when, const ResourceCounts& counts) {
+  Figure("%s: GetProcessHandleCount %lu, GDI %lu, USER %lu, handle table %zu, windows %zu, "
+         "private %zu KiB",
+         when, counts.handles, counts.gdiObjects, counts.userObjects, counts.handleEntries,
+         counts.windows, counts.privateBytes >> 10);
+}
+
+// The clipboard text of copy i: texts of many lengths, Chinese and ASCII, some naming
+// the share service but not a share; none of them is a share link.
+std::string PlainText(int i) {
+  const std::string pieces[] = {
+      Utf8(u8"今天天气不错，适合下载 "), "plain text, nothing to see ",
+      "https://pan.baidu.com/disk/home?from=" + std::to_string(i) + " ",
+      Utf8(u8"密码：不是这里\r\n"),
+  };
+  std::string text = std::to_string(i) + ": ";
+  for (int n = 0; n < 1 + i % 40; ++n) text += pieces[(i + n) % std::size(pieces)];
+  return text;
+}
+
+TEST(Resources, RunsCopiesAndTrayTripsLeaveTheCountsWhereTheyWere) {
+  ResolverLog resolver;
+  ClipboardViewer viewer;  // before the program, so it stands behind it in the chain
+  ASSERT_NE(viewer.Window(), nullptr);
+  Program program;
+  ASSERT_EQ(program.Start(), "");
+
+  // The first run, copy and trip load what the program keeps for good (the HTTP
+  // library, the clipboard's formats, the hidden tooltip's icon).
+  std::vector<std::string> expected;
+  {
+    const std::string link = ShortLink("1Res-warm-up") + "#wu12";
+    auto typing = program.SetLinkText(link);
+    ASSERT_TRUE(typing.Wait(20_s));
+    expected = RunMessages(link, {texts::kRunSucceeded});
+    ASSERT_TRUE(CopyAndSettle(program, viewer, PlainText(0)));
+    PostMessageW(program.Window(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(program.WaitVisible(false, 10_s));
+    program.PostTrayMouse(WM_LBUTTONUP);
+    ASSERT_TRUE(program.WaitVisible(true, 10_s));
+  }
+  const auto before = program.Resources();
+  ASSERT_TRUE(before) << "cannot read the program's counts";
+  PrintCounts("after the warm-up", *before);
+
+  auto started = Now();
+  int runs = 0;
+  for (int batch = 0; batch < kBatches; ++batch) {
+    std::vector<AsyncSend> typing;
+    std::vector<std::string> batchLines;
+    for (int depth = 0; depth < kDepth; ++depth) {
+      const std::string id = "1Res-" + std::to_string(batch) + "-" + std::to_string(depth);
+      // Typed and copied in turn: both intakes nest.
+      const std::string link = ShortLink(id) + Utf8(u8"提取码:r") + std::to_string(100 + depth);
+      if (depth % 2 == 0) {
+        typing.push_back(program.SetLinkText(link));
+        batchLines.push_back(texts::kTaken + link);
+      } else {
+        ASSERT_TRUE(SetClipboardText(link));
+        batchLines.push_back(texts::kTakenFromClipboard + link);
+      }
+      batchLines.push_back(texts::kRunStarted);
+      ++runs;
+      ASSERT_TRUE(program.WaitForLogMessage(texts::kRunStarted, 20_s, runs + 1)) << id;
+      ASSERT_TRUE(program.Responds(20_s)) << id << ": the run did not reach its wait";
+    }
+    ASSERT_TRUE(program.WaitForLogMessage(texts::kRunSucceeded, 60_s, runs + 1));
+    for (auto& send : typing) ASSERT_TRUE(send.Wait(20_s));
+    // The innermost run ends first; all of them show their page.
+    for (int depth = 0; depth < kDepth; ++depth) batchLines.push_back(texts::kRunSucceeded);
+    expected.insert(expected.end(), batchLines.begin(), batchLines.end());
+  }
+  Figure("%d runs in %d nested batches took %llu ms", runs, kBatches, Now() - started);
+  if (resolver.Available()) {
+    EXPECT_EQ(resolver.Requests().size(), static_cast<std::size_t>(runs + 1));
+  }
+
+  started = Now();
+  for (int i = 1; i <= kCopies; ++i) {
+    // Every tenth change leaves the clipboard without text.
+    const bool empty = i % 10 == 0;
+    ASSERT_TRUE(ChangeAndSettle(program, viewer, [&] {
+      return empty ? EmptyTheClipboard() : SetClipboardText(PlainText(i));
+    })) << i;
+  }
+  Figure("%d clipboard changes took %llu ms", kCopies, Now() - started);
+
+  // Hidden and shown again: each hiding puts a fresh icon in the tray.
+  started = Now();
+  for (int i = 0; i < kTrayTrips; ++i) {
+    PostMessageW(program.Window(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(program.WaitVisible(false, 10_s));
+    program.PostTrayMouse(WM_LBUTTONUP);
+    ASSERT_TRUE(program.WaitVisible(true, 10_s));
+  }
+  Figure("%d trips to the tray took %llu ms", kTrayTrips, Now() - started);
+
+  const auto after = program.Resources();
+  ASSERT_TRUE(after);
+  PrintCounts("at the end", *after);
+  EXPECT_LE(after->handles, before->handles + kHandleMargin);
+  EXPECT_LE(after->handleEntries, before->handleEntries + kHandleMargin);
+  EXPECT_LE(after->gdiObjects, before->gdiObjects + kGuiObjectMargin);
+  EXPECT_LE(after->userObjects, before->userObjects + kGuiObjectMargin);
+  EXPECT_EQ(after->windows, before->windows);
+  EXPECT_LE(after->privateBytes, before->privateBytes + kMemoryMargin);
+  // One of the two handle counts at least has to see something.
+  EXPECT_GT(std::max<std::size_t>(before->handles, before->handleEntries), 0u);
+
+  // Nothing but the runs wrote to the log, and every entry is there.
+  const auto messages = program.LogMessages();
+  EXPECT_EQ(messages.size(), expected.size());
+  EXPECT_EQ(messages, expected);
+  EXPECT_EQ(program.TrayTooltip(), texts::kHiddenTooltip);
+  EndFromTray(program);
+}
+
+}  // namespace
+}  // namespace qv::e2e
