@@ -1,189 +1,144 @@
 // Text toolkit throughput over mixed ASCII and double-byte texts of 1 KiB, 1 MiB
-// and 64 MiB. Each operation runs beside a reference: the standard byte search for
-// the searches, a plain copy for the operations that build a new text. Linear code
-// shows a 64 MiB / 1 MiB time ratio near 64.
-#include "text/text.h"
-
+// and 64 MiB, each operation in a group with its reference:
+//   find:    the standard byte search (std::string_view::find) for the same marker;
+//   between: two standard searches and a copy of what lies between;
+//   copy:    a new text copied with memcpy, for the operations that build one.
+// Names are "group/operation"; the reference's operation starts with "reference".
+// scripts/bench prints each operation's time over its reference's at every size and
+// its 64 MiB time over its 1 MiB time (linear code stays near 64).
+//
+// The 1 MiB runs rotate over 64 copies of their text, so that both sizes stream
+// from memory: otherwise the 1 MiB text sits in the cache while the 64 MiB one
+// cannot, and the size ratio measures the cache rather than the code.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "links/links.h"
+#include "sample_text.h"
+#include "text/text.h"
+#include "ui/handlers.h"
 
 namespace {
 
 constexpr std::int64_t kSizes[] = {1 << 10, 1 << 20, 64 << 20};
-
-// Lines as the resolver page and pasted share texts look: tags, quotes, links,
-// Chinese labels (some with letters as second bytes), full-width punctuation.
-constexpr std::string_view kFragments[] = {
-    "<div class=\"item\">分享链接：https://pan.example.com/s/1AbCdEfGh 提取码：ab12</div>\r\n",
-    "<a href=\"https://pan.example.com/share/init?surl=XyZ\">下载文件</a> 大小 123MB\r\n",
-    "链接: https://pan.example.com/s/1QwErTy 密码: k9x2 --来自百度网盘超级会员的分享\r\n",
-    "<p>这是一段说明文字，包含（全角括号）和“引号”。ＡＢＣ１２３</p>\r\n",
-    "<span>\xB0\x41\xB0\x61 mixed 中文 and ASCII text, with commas, and spaces</span>\r\n",
-};
-
-// Deterministic text of exactly size bytes, cut at a character start and padded
-// with spaces; the tail marker, when given, ends the text so that a search for it
-// scans everything before.
-qv::Text MakeText(std::int64_t size, std::string_view tail) {
-  qv::Text text;
-  text.reserve(static_cast<std::size_t>(size));
-  std::uint32_t state = 2463534242u;
-  const auto body = static_cast<std::size_t>(size) - tail.size();
-  while (true) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    const std::string_view piece = kFragments[state % std::size(kFragments)];
-    if (text.size() + piece.size() > body) break;
-    text += piece;
-  }
-  text.append(body - text.size(), ' ');
-  text += tail;
-  return text;
-}
+constexpr std::int64_t kRotatedBytes = 64 << 20;
 
 constexpr std::string_view kStartMarker = "<!-- 你的HTML代码 -->";
 constexpr std::string_view kEndMarker = "<script src";
 
-const qv::Text& Sample(std::int64_t size) {
-  static std::map<std::int64_t, qv::Text> cache;
-  auto it = cache.find(size);
-  if (it == cache.end()) {
+// The texts for one size: one, or enough copies to outgrow the caches.
+class Samples {
+ public:
+  explicit Samples(std::int64_t size) {
     const std::string tail = std::string(kStartMarker) + "<b>结果</b>" + std::string(kEndMarker);
-    it = cache.emplace(size, MakeText(size, tail)).first;
+    const qv::Text text = qv::bench::MakeSampleText(static_cast<std::size_t>(size), tail);
+    const std::int64_t copies = size >= (1 << 20) ? kRotatedBytes / size : 1;
+    for (std::int64_t i = 0; i < copies; ++i) texts_.push_back(text);
   }
-  return it->second;
+  const qv::Text& Next() {
+    const qv::Text& text = texts_[next_];
+    next_ = (next_ + 1) % texts_.size();
+    return text;
+  }
+
+ private:
+  std::vector<qv::Text> texts_;
+  std::size_t next_ = 0;
+};
+
+Samples& SamplesOf(std::int64_t size) {
+  static std::map<std::int64_t, std::unique_ptr<Samples>> cache;
+  auto& samples = cache[size];
+  if (!samples) samples = std::make_unique<Samples>(size);
+  return *samples;
 }
 
-void Finish(benchmark::State& state, std::int64_t size) {
+using Operation = std::function<void(const qv::Text&)>;
+
+void Run(benchmark::State& state, const Operation& operation) {
+  const std::int64_t size = state.range(0);
+  Samples& samples = SamplesOf(size);
+  for (auto _ : state) operation(samples.Next());
   state.SetBytesProcessed(state.iterations() * size);
   state.SetLabel(size >= (1 << 20) ? std::to_string(size >> 20) + " MiB"
                                    : std::to_string(size >> 10) + " KiB");
 }
 
-// ---- Searches and their reference ----------------------------------------
-
-void BM_FindText(benchmark::State& state) {
-  const qv::Text& text = Sample(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(qv::FindText(text, kEndMarker));
-  Finish(state, state.range(0));
+template <typename Result>
+Operation Keep(std::function<Result(const qv::Text&)> operation) {
+  return [operation](const qv::Text& text) { benchmark::DoNotOptimize(operation(text)); };
 }
 
-void BM_FindTextIgnoreCase(benchmark::State& state) {
-  const qv::Text& text = Sample(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(qv::FindText(text, "<SCRIPT SRC", 1, true));
-  Finish(state, state.range(0));
+struct Entry {
+  const char* name;
+  Operation operation;
+};
+
+const std::vector<Entry>& Entries() {
+  using qv::Text;
+  static const std::vector<Entry> entries = {
+      // ---- searches: the marker ends the text, so each scans all of it
+      {"find/reference std::string_view::find",
+       Keep<std::size_t>([](const Text& t) { return std::string_view(t).find(kEndMarker); })},
+      {"find/FindText", Keep<int>([](const Text& t) { return qv::FindText(t, kEndMarker); })},
+      {"find/FindText ignoring case",
+       Keep<int>([](const Text& t) { return qv::FindText(t, "<SCRIPT SRC", 1, true); })},
+      {"find/FindFrom", Keep<int>([](const Text& t) { return qv::FindFrom(t, kEndMarker); })},
+      {"find/FindFrom ignoring case",
+       Keep<int>([](const Text& t) { return qv::FindFrom(t, "<SCRIPT SRC", 1, true); })},
+      {"find/FindTextReverse",
+       Keep<int>([](const Text& t) { return qv::FindTextReverse(t, "提取码"); })},
+      // ---- the fragment cut
+      {"between/reference two finds and a copy",
+       Keep<Text>([](const Text& t) {
+         const std::string_view text = t;
+         const std::size_t from = text.find(kStartMarker) + kStartMarker.size();
+         return Text(text.substr(from, text.find(kEndMarker, from) - from));
+       })},
+      {"between/TextBetween",
+       Keep<Text>([](const Text& t) { return qv::TextBetween(t, kStartMarker, kEndMarker); })},
+      // ---- operations that build a new text or array
+      {"copy/reference memcpy into a new text",
+       Keep<Text>([](const Text& t) { return Text(t); })},
+      {"copy/ReplaceText",
+       Keep<Text>([](const Text& t) { return qv::ReplaceText(t, "提取码", "密码", 1, -1, true); })},
+      {"copy/ReplaceText, nothing found",
+       Keep<Text>([](const Text& t) { return qv::ReplaceText(t, "#引号", "\"", 1, -1, false); })},
+      {"copy/ReplaceMany, the typed link's three pairs",
+       Keep<Text>([](const Text& t) {
+         return qv::ReplaceMany(t, {{" ", ""}, {"：", ":"}, {"密码", "提取码"}});
+       })},
+      {"copy/SplitText at line breaks",
+       Keep<qv::TextArray>([](const Text& t) { return qv::SplitText(t, "\r\n"); })},
+      {"copy/SplitText, nothing found",
+       Keep<qv::TextArray>([](const Text& t) { return qv::SplitText(t, "#引号"); })},
+      {"copy/ToLower", Keep<Text>([](const Text& t) { return qv::ToLower(t); })},
+      {"copy/TrimBoth", Keep<Text>([](const Text& t) { return qv::TrimBoth(t); })},
+      {"copy/TextBefore the last marker",
+       Keep<Text>([](const Text& t) { return qv::TextBefore(t, "<b>", -1); })},
+      {"copy/NormalizeClipboardLink",
+       Keep<Text>([](const Text& t) { return qv::NormalizeClipboardLink(t); })},
+      {"copy/NormalizeTypedLink",
+       Keep<Text>([](const Text& t) { return qv::NormalizeTypedLink(t); })},
+  };
+  return entries;
 }
 
-void BM_FindFrom(benchmark::State& state) {
-  const qv::Text& text = Sample(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(qv::FindFrom(text, kEndMarker));
-  Finish(state, state.range(0));
-}
-
-void BM_FindFromIgnoreCase(benchmark::State& state) {
-  const qv::Text& text = Sample(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(qv::FindFrom(text, "<SCRIPT SRC", 1, true));
-  Finish(state, state.range(0));
-}
-
-void BM_FindTextReverse(benchmark::State& state) {
-  const qv::Text& text = Sample(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(qv::FindTextReverse(text, "提取码"));
-  Finish(state, state.range(0));
-}
-
-void BM_TextBetween(benchmark::State& state) {
-  const qv::Text& text = Sample(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(qv::TextBetween(text, kStartMarker, kEndMarker));
-  Finish(state, state.range(0));
-}
-
-void BM_ReferenceFind(benchmark::State& state) {
-  const std::string_view text = Sample(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(text.find(kEndMarker));
-  Finish(state, state.range(0));
-}
-
-void BM_ReferenceBetween(benchmark::State& state) {
-  const std::string_view text = Sample(state.range(0));
-  for (auto _ : state) {
-    const std::size_t open = text.find(kStartMarker);
-    const std::size_t from = open + kStartMarker.size();
-    const std::size_t close = text.find(kEndMarker, from);
-    benchmark::DoNotOptimize(qv::Text(text.substr(from, close - from)));
+[[maybe_unused]] const bool kRegistered = [] {
+  for (const Entry& entry : Entries()) {
+    auto* bench = benchmark::RegisterBenchmark(
+        entry.name, [&entry](benchmark::State& state) { Run(state, entry.operation); });
+    for (std::int64_t size : kSizes) bench->Arg(size);
+    bench->Unit(benchmark::kMicrosecond);
   }
-  Finish(state, state.range(0));
-}
-
-// ---- Builders and their reference -----------------------------------------
-
-void BM_ReplaceText(benchmark::State& state) {
-  const qv::Text& text = Sample(state.range(0));
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(qv::ReplaceText(text, "提取码", "密码", 1, -1, true));
-  }
-  Finish(state, state.range(0));
-}
-
-void BM_ReplaceTextAbsent(benchmark::State& state) {
-  const qv::Text& text = Sample(state.range(0));
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(qv::ReplaceText(text, "#引号", "\"", 1, -1, false));
-  }
-  Finish(state, state.range(0));
-}
-
-// The link normalisation's three pairs: three passes over the text.
-void BM_ReplaceMany(benchmark::State& state) {
-  const qv::Text& text = Sample(state.range(0));
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        qv::ReplaceMany(text, {{" ", ""}, {"：", ":"}, {"密码", "提取码"}}));
-  }
-  Finish(state, state.range(0));
-}
-
-void BM_SplitText(benchmark::State& state) {
-  const qv::Text& text = Sample(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(qv::SplitText(text, "\r\n"));
-  Finish(state, state.range(0));
-}
-
-void BM_SplitTextAbsent(benchmark::State& state) {
-  const qv::Text& text = Sample(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(qv::SplitText(text, "#引号"));
-  Finish(state, state.range(0));
-}
-
-void BM_ReferenceCopy(benchmark::State& state) {
-  const qv::Text& text = Sample(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(qv::Text(text));
-  Finish(state, state.range(0));
-}
-
-void Sizes(benchmark::internal::Benchmark* bench) {
-  for (std::int64_t size : kSizes) bench->Arg(size);
-  bench->Unit(benchmark::kMicrosecond);
-}
-
-BENCHMARK(BM_ReferenceFind)->Apply(Sizes);
-BENCHMARK(BM_FindText)->Apply(Sizes);
-BENCHMARK(BM_FindTextIgnoreCase)->Apply(Sizes);
-BENCHMARK(BM_FindFrom)->Apply(Sizes);
-BENCHMARK(BM_FindFromIgnoreCase)->Apply(Sizes);
-BENCHMARK(BM_FindTextReverse)->Apply(Sizes);
-BENCHMARK(BM_ReferenceBetween)->Apply(Sizes);
-BENCHMARK(BM_TextBetween)->Apply(Sizes);
-BENCHMARK(BM_ReferenceCopy)->Apply(Sizes);
-BENCHMARK(BM_ReplaceText)->Apply(Sizes);
-BENCHMARK(BM_ReplaceTextAbsent)->Apply(Sizes);
-BENCHMARK(BM_ReplaceMany)->Apply(Sizes);
-BENCHMARK(BM_SplitText)->Apply(Sizes);
-BENCHMARK(BM_SplitTextAbsent)->Apply(Sizes);
+  return true;
+}();
 
 }  // namespace

@@ -46,6 +46,7 @@ target_link_options(Quorvex PRIVATE ${QV_STATIC_LINK_OPTIONS} -municode)
 set_target_properties(Quorvex PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 add_subdirectory(tests/windows)
+add_subdirectory(bench/windows)
 if(EXISTS ${CMAKE_SOURCE_DIR}/tests/e2e/CMakeLists.txt)
   add_subdirectory(tests/e2e)
 endif()

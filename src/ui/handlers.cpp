@@ -56,14 +56,109 @@ void OnClipboardNotification() {
   OnClipboardChanged();
 }
 
+// The five pairs {"\r\n", ""}, {"\n", ""}, {"密码", "提取码"}, {"：", ":"}, {" ", ""}
+// of ReplaceMany in one walk over the characters instead of five copies of the
+// text, with the result of the pairs applied one after another: all line feeds go,
+// and the carriage returns right before them; "密码" is matched once those are gone
+// but before the spaces are, so "密\r\n码" becomes "提取码" and "密 码" stays.
 Text NormalizeClipboardLink(std::string_view text) {
-  return ReplaceMany(text, {{"\r\n", ""}, {"\n", ""}, {"密码", "提取码"}, {"：", ":"}, {" ", ""}});
+  constexpr std::string_view kPassword = "密码";
+  constexpr std::string_view kCodeMarker = "提取码";
+  constexpr std::string_view kWideColon = "：";
+  static_assert(kPassword.size() == 4 && kWideColon.size() == 2 && kCodeMarker.size() == 6);
+  const std::size_t n = text.size();
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const auto isPair = [&](std::size_t i, std::string_view pair) {
+    return i + 1 < n && text[i] == pair[0] && text[i + 1] == pair[1];
+  };
+  // Index of the first character at or after i that the line-break pairs keep.
+  const auto afterLineBreaks = [&](std::size_t i) {
+    while (i < n && (text[i] == '\n' || isPair(i, "\r\n"))) i += text[i] == '\n' ? 1 : 2;
+    return i;
+  };
+
+  // Written through a small buffer, appended in blocks: most characters are kept,
+  // and per-character appends would cost more than the walk.
+  Text out;
+  out.reserve(n);
+  constexpr std::size_t kBlock = 4096;
+  char block[kBlock + kCodeMarker.size()];
+  std::size_t filled = 0;
+  std::size_t i = 0;
+  while (i < n) {
+    if (filled >= kBlock) {
+      out.append(block, filled);
+      filled = 0;
+    }
+    const unsigned char b = at(i);
+    if (b < 0x80) {
+      if (b == ' ' || b == '\n') {
+        ++i;
+      } else if (b == '\r' && isPair(i, "\r\n")) {
+        i += 2;
+      } else {
+        block[filled++] = static_cast<char>(b);
+        ++i;
+      }
+    } else if (i + 1 == n) {
+      block[filled++] = static_cast<char>(b);  // a lead byte alone at the end stays
+      ++i;
+    } else if (isPair(i, kWideColon)) {
+      block[filled++] = ':';
+      i += 2;
+    } else if (isPair(i, kPassword.substr(0, 2)) &&
+               isPair(afterLineBreaks(i + 2), kPassword.substr(2))) {
+      kCodeMarker.copy(block + filled, kCodeMarker.size());
+      filled += kCodeMarker.size();
+      i = afterLineBreaks(i + 2) + 2;
+    } else {
+      block[filled++] = static_cast<char>(b);
+      block[filled++] = text[i + 1];
+      i += 2;
+    }
+  }
+  out.append(block, filled);
+  return out;
+}
+
+bool MayHoldCopiedLink(std::string_view text) {
+  // The bytes after the origin's ':' (which "：" may give) can only be the text's own
+  // bytes, kept in order with nothing but dropped spaces and line breaks between.
+  static const Text kLink = Text(kShareOrigin) + "/s";
+  static const std::string_view kTail = std::string_view(kLink).substr(kLink.rfind(':') + 1);
+  // Anchored on the host's 'b': rarer in copied text than slashes, dots or 'p'.
+  static const std::size_t kAnchor = kTail.find('b') == std::string_view::npos ? 0 : kTail.find('b');
+  const auto dropped = [](char c) { return c == ' ' || c == '\n' || c == '\r'; };
+  const std::size_t n = text.size();
+  for (std::size_t q = text.find(kTail[kAnchor]); q != std::string_view::npos;
+       q = text.find(kTail[kAnchor], q + 1)) {
+    bool matches = true;
+    std::size_t j = q;
+    for (std::size_t k = kAnchor; matches && k-- > 0;) {
+      do {
+        matches = j-- > 0;
+      } while (matches && dropped(text[j]));
+      matches = matches && text[j] == kTail[k];
+    }
+    j = q;
+    for (std::size_t k = kAnchor + 1; matches && k < kTail.size(); ++k) {
+      do {
+        matches = ++j < n;
+      } while (matches && dropped(text[j]));
+      matches = matches && text[j] == kTail[k];
+    }
+    if (matches) return true;
+  }
+  return false;
 }
 
 void OnClipboardChanged() {
   DesktopServices& desktop = Desktop();
   if (!desktop.ClipboardHasText()) return;
-  Text t = NormalizeClipboardLink(desktop.GetClipboardText());
+  const Text copied = desktop.GetClipboardText();
+  // Most copies hold no link: those end here, without a normalised copy of them.
+  if (!MayHoldCopiedLink(copied)) return;
+  Text t = NormalizeClipboardLink(copied);
   if (FindFrom(t, Text(kShareOrigin) + "/s") <= 0) return;
   AppendLog(kClipboardLogPrefix + t);
   Text candidate = "a" + t;

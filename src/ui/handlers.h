@@ -39,6 +39,10 @@ void OnClipboardNotification();
 void OnClipboardChanged();
 // Line breaks and spaces removed, "密码" to "提取码", "：" to ":".
 [[nodiscard]] Text NormalizeClipboardLink(std::string_view text);
+// False only when NormalizeClipboardLink(text) cannot hold kShareOrigin + "/s": the
+// bytes after the origin's colon do not stand in the text in order with only spaces
+// and line breaks between them. One pass, without building the normalised text.
+[[nodiscard]] bool MayHoldCopiedLink(std::string_view text);
 
 // Installs the tray icon, fills the help box and joins the clipboard-viewer chain.
 void OnWindowCreated();

@@ -22,6 +22,7 @@ constexpr wchar_t kFontFace[] = L"微软雅黑";
 constexpr int kProgramIconId = 1;
 constexpr UINT_PTR kLinkBoxSubclassId = 1;
 constexpr UINT_PTR kHelpBoxSubclassId = 2;
+constexpr UINT kHostBrowserMessage = WM_APP + 1;
 
 static_assert(kTrayCallbackMessage == WM_APP + 100);
 
@@ -233,7 +234,7 @@ void MainWindow::CreateControls() {
     HWND control = nullptr;
     if (spec.windowClass == nullptr) {
       RECT bounds{spec.x, spec.y, spec.x + spec.width, spec.y + spec.height};
-      std::unique_ptr<win::BrowserBox> box = win::BrowserBox::Create(window_, spec.id, bounds);
+      std::unique_ptr<win::BrowserBox> box = win::BrowserBox::CreateHost(window_, spec.id, bounds);
       if (box) control = box->Window();
       desktop_.AttachBrowser(std::move(box));
     } else {
@@ -266,6 +267,13 @@ void MainWindow::CreateControls() {
   ::SetWindowSubclass(helpBox_, &HelpBoxProc, kHelpBoxSubclassId, 0);
   desktop_.SetChangedHandler(Control::编辑框1, OnLinkTextChanged);
 }
+
+void MainWindow::HostBrowser() {
+  if (!oleStarted_) oleStarted_ = SUCCEEDED(::OleInitialize(nullptr));
+  if (win::BrowserBox* box = desktop_.Browser()) box->Embed();
+}
+
+void MainWindow::HostBrowserSoon() { ::PostMessageW(window_, kHostBrowserMessage, 0, 0); }
 
 LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
@@ -302,6 +310,9 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
+    case kHostBrowserMessage:
+      HostBrowser();
+      return 0;
     case kTrayCallbackMessage:
       if (int code = TrayEventCode(lParam); code != 0) OnTrayEvent(code);
       return 0;

@@ -15,9 +15,16 @@ class MainWindow {
   MainWindow& operator=(const MainWindow&) = delete;
 
   // The window, hidden and centred on the screen, with its controls in stacking
-  // order, each attached to the desktop services. False when it cannot be made.
+  // order, each attached to the desktop services; the browser box is an empty area
+  // until HostBrowser. False when the window cannot be made.
   bool Create();
   [[nodiscard]] HWND Handle() const { return window_; }
+  // Initialises OLE on the thread and puts the web-browser control into the browser
+  // box. HostBrowserSoon posts it to the window, for the message loop to run.
+  void HostBrowser();
+  void HostBrowserSoon();
+  // Whether HostBrowser initialised OLE, which the thread then has to uninitialise.
+  [[nodiscard]] bool OleStarted() const { return oleStarted_; }
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -32,6 +39,7 @@ class MainWindow {
   HWND helpBox_ = nullptr;
   HWND previous_ = nullptr;  // the control created last, to stack the next beneath it
   UINT taskbarCreated_ = 0;
+  bool oleStarted_ = false;
   std::array<win::FontHandle, 4> fonts_;
   std::size_t fontCount_ = 0;
 };

@@ -18,8 +18,6 @@
 namespace qv::ui {
 
 int StartUp() {
-  // The browser box's control needs a single-threaded apartment with OLE.
-  ::OleInitialize(nullptr);
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&controls);
 
@@ -37,9 +35,14 @@ int StartUp() {
   if (!window.Create()) return 1;
   OnWindowCreated();
   ::ShowWindow(window.Handle(), SW_SHOW);
-  ::UpdateWindow(window.Handle());
+  // The controls too are painted now, not after the browser control below.
+  ::RedrawWindow(window.Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  // OLE and the web-browser control take about as long as the whole window: they
+  // come with the loop's first message. No link can reach the program before its
+  // loop runs, so the browser box is complete before one can.
+  window.HostBrowserSoon();
   int code = win::RunMessageLoop(window.Handle());
-  ::OleUninitialize();
+  if (window.OleStarted()) ::OleUninitialize();
   return code;
 }
 

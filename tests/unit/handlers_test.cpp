@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fakes/fake_desktop.h"
@@ -148,6 +151,79 @@ TEST(NormalizeClipboardLink, DropsLineBreaksAndSpacesAndUnifiesTheMarker) {
       {"", ""},
   };
   for (const Row& row : rows) EXPECT_EQ(NormalizeClipboardLink(row.copied), row.normalised) << row.copied;
+}
+
+// The normalisation walks the text once; it must give exactly what its five pairs
+// give when ReplaceMany applies them one after another. Texts are drawn from pieces
+// where the passes meet: line breaks inside "密码", lone lead bytes that swallow the
+// byte after them, halves of "：" and "密码" that only match as whole characters.
+TEST(NormalizeClipboardLink, GivesWhatTheFivePairsGiveOneAfterAnother) {
+  const std::string_view pieces[] = {
+      "\r", "\n", "\r\n", " ", "　", "密", "码", "密码", "：", ":", "a", "Z",
+      "\xC3", "\xDC", "\xC2", "\xEB", "\xA3", "\xBA", "\xB0", "\xB0\x41", "提取码",
+  };
+  std::uint32_t state = 12345;
+  const auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return state >> 8;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    Text copied;
+    const std::uint32_t count = next() % 9;
+    for (std::uint32_t i = 0; i < count; ++i) copied += pieces[next() % std::size(pieces)];
+    const Text oneByOne =
+        ReplaceMany(copied, {{"\r\n", ""}, {"\n", ""}, {"密码", "提取码"}, {"：", ":"}, {" ", ""}});
+    ASSERT_EQ(NormalizeClipboardLink(copied), oneByOne) << ::testing::PrintToString(copied);
+  }
+}
+
+TEST(MayHoldCopiedLink, TellsTextsThatCannotHoldALinkOnceNormalised) {
+  struct Row {
+    Text copied;
+    bool may;
+  };
+  const Row rows[] = {
+      {"链接:https://pan.baidu.com/s/1AbCd", true},
+      {"https：//pan.baidu.com/s", true},                 // the colon may be full-width
+      {"//pan. bai\r\ndu.c\no m/ s", true},             // spaces and line breaks drop out
+      {"ttps://pan.baidu.com/s", true},                   // only the part after the colon counts
+      {"https://pan.baidu.com/", false},
+      {"https://pan.baidu.com\t/s", false},               // a tab stays
+      {"https://pan.example.com/s/1AbCd https://baidu.com/s", false},
+      {"https://pan.baidu．com/s", false},                 // a full-width dot is no dot
+      {"//pan.bai", false},
+      {"", false},
+  };
+  for (const Row& row : rows) EXPECT_EQ(MayHoldCopiedLink(row.copied), row.may) << row.copied;
+}
+
+// The monitor skips the normalisation when the shortcut says no: that must never
+// lose a link. Texts are the link with pieces slipped between its characters and
+// some characters changed, so both answers come up.
+TEST(MayHoldCopiedLink, NeverSaysNoToATextWhoseNormalisedFormHoldsTheLink) {
+  const Text link = Text(kShareOrigin) + "/s/1Ab";
+  const std::string_view noise[] = {" ", "\r", "\n", "\r\n", "　", "：", "\t", "密", "\xB0", "b", "/"};
+  std::uint32_t state = 777;
+  const auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return state >> 8;
+  };
+  int withLink = 0;
+  int withoutLink = 0;
+  for (int round = 0; round < 20000; ++round) {
+    Text copied;
+    for (char c : link) {
+      if (next() % 8 == 0) copied += noise[next() % std::size(noise)];
+      if (next() % 60 != 0) copied += c;
+    }
+    const bool holds = FindFrom(NormalizeClipboardLink(copied), Text(kShareOrigin) + "/s") > 0;
+    (holds ? withLink : withoutLink)++;
+    if (holds) {
+      ASSERT_TRUE(MayHoldCopiedLink(copied)) << ::testing::PrintToString(copied);
+    }
+  }
+  EXPECT_GT(withLink, 1000);
+  EXPECT_GT(withoutLink, 1000);
 }
 
 // A copy as the system reports it: the clipboard changes and the window procedure

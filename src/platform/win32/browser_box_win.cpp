@@ -142,6 +142,12 @@ bool RegisterHostClass(HINSTANCE instance) {
 BrowserBox::BrowserBox(HWND window) : window_(window) {}
 
 std::unique_ptr<BrowserBox> BrowserBox::Create(HWND parent, int id, const RECT& bounds) {
+  std::unique_ptr<BrowserBox> box = CreateHost(parent, id, bounds);
+  if (box) box->Embed();
+  return box;
+}
+
+std::unique_ptr<BrowserBox> BrowserBox::CreateHost(HWND parent, int id, const RECT& bounds) {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   if (!RegisterHostClass(instance)) return nullptr;
   HWND window = ::CreateWindowExW(
@@ -149,12 +155,11 @@ std::unique_ptr<BrowserBox> BrowserBox::Create(HWND parent, int id, const RECT& 
       bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
   if (window == nullptr) return nullptr;
-  std::unique_ptr<BrowserBox> box(new BrowserBox(window));
-  box->Embed();
-  return box;
+  return std::unique_ptr<BrowserBox>(new BrowserBox(window));
 }
 
 bool BrowserBox::Embed() {
+  if (object_) return false;
   ComPtr<IOleObject> object;
   if (FAILED(::CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
                                 reinterpret_cast<void**>(object.Put())))) {

@@ -22,6 +22,11 @@ class BrowserBox {
   // the system has one; without it the box stays an empty area. Null only when the
   // host window cannot be made.
   static std::unique_ptr<BrowserBox> Create(HWND parent, int id, const RECT& bounds);
+  // The host child window alone, an empty area until Embed puts the control in.
+  static std::unique_ptr<BrowserBox> CreateHost(HWND parent, int id, const RECT& bounds);
+  // Puts the web-browser control into the host on "about:blank" (OLE must be
+  // initialised on the thread); false when the system has none or it is in already.
+  bool Embed();
   ~BrowserBox();
   BrowserBox(const BrowserBox&) = delete;
   BrowserBox& operator=(const BrowserBox&) = delete;
@@ -33,7 +38,6 @@ class BrowserBox {
 
  private:
   explicit BrowserBox(HWND window);
-  bool Embed();
 
   HWND window_;
   ComPtr<BrowserSite> site_;

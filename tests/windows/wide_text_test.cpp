@@ -1,0 +1,46 @@
+// The 936 side of the W functions, against the system's converter called once over
+// the whole text.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/win32/wide_text_win.h"
+#include "platform/win32/windows_include.h"
+
+namespace qv::wintest {
+namespace {
+
+using win::FromUtf16;
+
+std::string WholeConversion(const std::wstring& text) {
+  const int length = static_cast<int>(text.size());
+  const int size = ::WideCharToMultiByte(936, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(936, 0, text.data(), length, bytes.data(), size, nullptr, nullptr);
+  return bytes;
+}
+
+// Long texts are converted piece by piece: characters of one and two bytes, pairs of
+// surrogates (which 936 lacks) and lone ones must come out as from a single call,
+// wherever the pieces end.
+TEST(FromUtf16, ALongTextComesOutAsFromOneConversion) {
+  const std::wstring units[] = {L"a", L"链", L"\U0001F600", L"\xD800", L"：", L"\r\n"};
+  for (std::size_t offset = 0; offset < 3; ++offset) {
+    std::wstring text(offset, L'x');
+    for (std::size_t i = 0; text.size() < 200000; ++i) text += units[(i * 7 + i / 5) % std::size(units)];
+    EXPECT_EQ(FromUtf16(text), WholeConversion(text)) << "offset " << offset;
+  }
+}
+
+TEST(FromUtf16, StopsAtTheFirstZero) {
+  std::wstring text(100000, L'中');
+  text[70001] = L'\0';
+  const Text bytes = FromUtf16(text);
+  EXPECT_EQ(bytes, WholeConversion(text.substr(0, 70001)));
+  EXPECT_EQ(FromUtf16(std::wstring(L"ab\0cd", 5)), "ab");
+  EXPECT_EQ(FromUtf16(std::wstring(L"\0", 1)), "");
+  EXPECT_EQ(FromUtf16(L""), "");
+}
+
+}  // namespace
+}  // namespace qv::wintest
