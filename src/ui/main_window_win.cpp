@@ -29,25 +29,25 @@ static_assert(kTrayCallbackMessage == WM_APP + 100);
 // Children overlap (标签2 lies beneath the log box): each clips its siblings.
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
 
-struct FontSpec {
+struct FontChoice {
   int height = 0;  // character height in pixels; 0: the default GUI font
   bool bold = false;
 };
 
-struct ControlSpec {
+struct ControlLayout {
   int id;
   const wchar_t* windowClass;  // null: the browser box
   DWORD style;
   DWORD exStyle;
   int x, y, width, height;
   const wchar_t* text;
-  FontSpec font;
+  FontChoice font;
 };
 
 // Stacking order, top to bottom. Multi-line boxes have no ES_AUTOHSCROLL, so their
 // lines wrap at the edge. ES_AUTOVSCROLL without WS_VSCROLL: no scroll bar, yet a
 // box without it may refuse text that would run past its bottom edge.
-constexpr ControlSpec kControls[] = {
+constexpr ControlLayout kControls[] = {
     {kId编辑框3,
      WC_EDITW,
      kChild | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL,
@@ -230,21 +230,21 @@ HFONT MainWindow::Font(int height, bool bold) {
 
 void MainWindow::CreateControls() {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  for (const ControlSpec& spec : kControls) {
+  for (const ControlLayout& layout : kControls) {
     HWND control = nullptr;
-    if (spec.windowClass == nullptr) {
-      RECT bounds{spec.x, spec.y, spec.x + spec.width, spec.y + spec.height};
-      std::unique_ptr<win::BrowserBox> box = win::BrowserBox::CreateHost(window_, spec.id, bounds);
+    if (layout.windowClass == nullptr) {
+      RECT bounds{layout.x, layout.y, layout.x + layout.width, layout.y + layout.height};
+      std::unique_ptr<win::BrowserBox> box = win::BrowserBox::CreateHost(window_, layout.id, bounds);
       if (box) control = box->Window();
       desktop_.AttachBrowser(std::move(box));
     } else {
-      control = ::CreateWindowExW(spec.exStyle, spec.windowClass, spec.text, spec.style, spec.x,
-                                  spec.y, spec.width, spec.height, window_,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance,
+      control = ::CreateWindowExW(layout.exStyle, layout.windowClass, layout.text, layout.style, layout.x,
+                                  layout.y, layout.width, layout.height, window_,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)), instance,
                                   nullptr);
       if (control != nullptr) {
         ::SendMessageW(control, WM_SETFONT,
-                       reinterpret_cast<WPARAM>(Font(spec.font.height, spec.font.bold)), FALSE);
+                       reinterpret_cast<WPARAM>(Font(layout.font.height, layout.font.bold)), FALSE);
       }
     }
     if (control == nullptr) continue;
