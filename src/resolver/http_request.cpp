@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -14,7 +15,9 @@ namespace {
 constexpr std::array<const char*, 8> kVerbs = {"GET",     "POST",   "HEAD",  "PUT",
                                                "OPTIONS", "DELETE", "TRACE", "CONNECT"};
 constexpr char kProtocolVersion[] = "HTTP/1.1";
-constexpr std::uint32_t kReadChunk = 1024;
+// Large reads: under Wine every read is a round trip to the server process, and
+// 1 KiB reads made a 64 MiB reply sixty times slower.
+constexpr std::uint32_t kReadChunk = kHttpReadChunk;
 constexpr int kReplyHeaderBuffer = 5000;
 // Ignore revocation, unknown CA, wrong usage, CN and date faults, redirects between
 // http and https, and 0x10000: a resolver with a poor certificate still answers.
@@ -72,14 +75,15 @@ class HandleOwner {
 };
 
 Bytes ReadBody(InternetApi& api, InternetHandle request) {
-  std::array<unsigned char, kReadChunk> buffer{};
+  // Not zero-filled: only the bytes a read reports are taken from it.
+  const std::unique_ptr<unsigned char[]> buffer(new unsigned char[kReadChunk]);
   Bytes body;
   for (;;) {
     std::uint32_t count = 0;
-    api.InternetReadFile(request, buffer.data(), kReadChunk, &count);
+    api.InternetReadFile(request, buffer.get(), kReadChunk, &count);
     count = std::min(count, kReadChunk);
     if (count == 0) break;
-    body.insert(body.end(), buffer.begin(), buffer.begin() + count);
+    body.insert(body.end(), buffer.get(), buffer.get() + count);
   }
   return body;
 }

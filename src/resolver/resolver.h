@@ -9,6 +9,8 @@
 namespace qv {
 
 inline constexpr char kDefaultUserAgent[] = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+// The most bytes one read of a reply body asks for.
+inline constexpr std::uint32_t kHttpReadChunk = 1u << 20;
 
 struct HttpRequestOptions {
   int method = 0;  // 0 GET, 1 POST, 2 HEAD, 3 PUT, 4 OPTIONS, 5 DELETE, 6 TRACE, 7 CONNECT

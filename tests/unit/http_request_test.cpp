@@ -110,7 +110,7 @@ TEST_F(HttpRequestTest, ResolverCallPassesEveryArgumentAndClosesInReverse) {
   EXPECT_TRUE(x.send->bodyNull);
   EXPECT_EQ(x.send->bodyLength, 0u);
 
-  EXPECT_EQ(x.readSizes, std::set<std::uint32_t>{1024});
+  EXPECT_EQ(x.readSizes, std::set<std::uint32_t>{kHttpReadChunk});
   ASSERT_TRUE(x.query);
   EXPECT_TRUE(x.query->onRequest);
   EXPECT_EQ(x.query->infoLevel, 22u);
@@ -128,15 +128,16 @@ TEST_F(HttpRequestTest, BodyIsEveryByteReadUntilAReadGivesNothing) {
     std::size_t expectedSize;
     int expectedReads;
   };
+  constexpr std::size_t kChunk = kHttpReadChunk;
   const Row rows[] = {
       {0, 0xFFFFFFFF, {}, 0, 1},
       {1, 0xFFFFFFFF, {}, 1, 2},
-      {1023, 0xFFFFFFFF, {}, 1023, 2},
-      {1024, 0xFFFFFFFF, {}, 1024, 2},
-      {1025, 0xFFFFFFFF, {}, 1025, 3},
-      {5000, 0xFFFFFFFF, {}, 5000, 6},
-      {5000, 100, {}, 5000, 51},     // short reads are appended, not padded to 1024
-      {5000, 0xFFFFFFFF, 2048, 2048, 3},  // a failed read reports 0 and ends the body
+      {kChunk - 1, 0xFFFFFFFF, {}, kChunk - 1, 2},
+      {kChunk, 0xFFFFFFFF, {}, kChunk, 2},
+      {kChunk + 1, 0xFFFFFFFF, {}, kChunk + 1, 3},
+      {5 * kChunk + 7, 0xFFFFFFFF, {}, 5 * kChunk + 7, 7},
+      {5000, 100, {}, 5000, 51},  // short reads are appended, not padded to a chunk
+      {3 * kChunk, 0xFFFFFFFF, 2 * kChunk, 2 * kChunk, 3},  // a failed read reports 0 and ends the body
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.size) + " limit " + std::to_string(row.readLimit));
@@ -598,6 +599,7 @@ TEST_F(HttpRequestTest, FailedOpeningClosesWhatWasOpenedAndLeavesOutputsAlone) {
 
 TEST_F(HttpRequestTest, FailedReadStillQueriesAndClosesInReverse) {
   FakeReply reply = FakeInternet::Body(std::string(3000, 'z'));
+  reply.readLimit = 500;
   reply.readFailsAfter = 1500;
   HttpRequestOptions options;
   const Exchange& x = Run("http://h/", options, reply);
