@@ -3,7 +3,27 @@ file(GLOB QV_WIN_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp)
 if(QV_WIN_SOURCES)
   target_sources(qv_core PRIVATE ${QV_WIN_SOURCES})
 endif()
-target_link_libraries(qv_core PUBLIC wininet ole32 oleaut32 uuid comctl32 shell32 user32 gdi32)
+
+# WinINet, OLE and the shell are first needed after the window is up: bound on first
+# call, their loading (and what they pull in) stays off the path to a visible window.
+# Each .def names the functions we call.
+find_program(QV_DLLTOOL NAMES x86_64-w64-mingw32-dlltool REQUIRED)
+set(QV_DELAY_LIBS)
+foreach(dll wininet ole32 oleaut32 shell32)
+  set(def ${CMAKE_SOURCE_DIR}/cmake/delayload/${dll}.def)
+  set(lib ${CMAKE_BINARY_DIR}/delayload/lib${dll}_delay.a)
+  add_custom_command(
+    OUTPUT ${lib}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/delayload
+    COMMAND ${QV_DLLTOOL} --input-def ${def} --output-delaylib ${lib}
+    DEPENDS ${def}
+    COMMENT "Delay-load library for ${dll}"
+    VERBATIM)
+  list(APPEND QV_DELAY_LIBS ${lib})
+endforeach()
+add_custom_target(qv_delay_libs DEPENDS ${QV_DELAY_LIBS})
+add_dependencies(qv_core qv_delay_libs)
+target_link_libraries(qv_core PUBLIC ${QV_DELAY_LIBS} uuid comctl32 user32 gdi32)
 
 # Nothing of the MinGW runtime has to lie beside the executables.
 set(QV_STATIC_LINK_OPTIONS -static -static-libgcc -static-libstdc++)
