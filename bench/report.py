@@ -33,8 +33,8 @@ ROWS = [
      "a plain WinINet GET from the driver", request_goal, False),
     ("reply_64mib", "64 MiB reply: HttpRequest",
      "a WinINet read loop, 1 MiB buffer", ratio_goal(2), False),
-    ("reply_64mib_1kib_reads", "the same HttpRequest",
-     "the same loop reading 1 KiB at a time", None, True),
+    ("reply_64mib_kept", "the same HttpRequest",
+     "the same loop keeping the body in a growing block", None, True),
     ("examination_64mib", "Clipboard examination of 64 MiB without a link (OnClipboardChanged)",
      "one memchr pass over the bytes", ratio_goal(10), False),
     ("examination_fetch", "its clipboard block (GetClipboardData)", "the memchr pass", None, True),
@@ -88,29 +88,43 @@ def size_label(size):
     return "{} MiB".format(size >> 20) if size >= (1 << 20) else "{} KiB".format(size >> 10)
 
 
-def text_table(path):
+def read_instructions(path):
+    """Callgrind's instruction count of one call, by (operation, size)."""
+    counts = {}
+    if not path:
+        return counts
+    with open(path, encoding="utf-8") as source:
+        for line in source:
+            parts = line.rstrip("\n").split("\t")
+            if len(parts) == 3:
+                counts[(parts[0], int(parts[1]))] = int(parts[2])
+    return counts
+
+
+def text_table(path, instructions=None):
+    instructions = instructions or {}
     with open(path, encoding="utf-8") as source:
         data = json.load(source)
     times = {}
+    order = {}
     for bench in data["benchmarks"]:
         if bench.get("run_type") == "aggregate" and bench.get("aggregate_name") != "median":
             continue
         name = bench.get("run_name", bench["name"])
         operation, size = name.rsplit("/", 1)
+        order.setdefault(operation, bench.get("family_index", len(order)))
         # Medians when there are repetitions; otherwise the one run.
         if bench.get("run_type") == "aggregate" or (operation, int(size)) not in times:
             times[(operation, int(size))] = bench["cpu_time"]
     sizes = sorted({size for _, size in times})
     small, large = 1 << 20, 64 << 20
-    operations = []
-    for operation, _ in times:
-        if operation not in operations:
-            operations.append(operation)
+    # In registration order (the runs themselves come interleaved).
+    operations = sorted(order, key=order.get)
     references = {op.split("/", 1)[0]: op for op in operations if op.split("/", 1)[1].startswith("reference")}
 
     header = "| Operation | " + " | ".join(size_label(s) + " (ratio)" for s in sizes)
-    header += " | 64 MiB / 1 MiB | |"
-    out = [header, "|---" * (len(sizes) + 3) + "|"]
+    header += " | 64 MiB / 1 MiB | instructions 64 MiB / 1 MiB | |"
+    out = [header, "|---" * (len(sizes) + 4) + "|"]
     for operation in operations:
         group, name = operation.split("/", 1)
         reference = references.get(group)
@@ -126,6 +140,11 @@ def text_table(path):
                 cells.append(micro(value))
         scaling = ""
         verdict = ""
+        counted = ""
+        code_growth = None
+        if (operation, small) in instructions and (operation, large) in instructions:
+            code_growth = instructions[(operation, large)] / max(instructions[(operation, small)], 1)
+            counted = "{:.1f}×".format(code_growth)
         if (operation, small) in times and (operation, large) in times:
             growth = times[(operation, large)] / times[(operation, small)]
             scaling = "{:.0f}×".format(growth)
@@ -136,10 +155,13 @@ def text_table(path):
                 verdict = "linear"
             elif ref_growth and growth <= ref_growth * 80 / 64:
                 verdict = "as its reference ({:.0f}×)".format(ref_growth)
+            elif code_growth is not None and code_growth <= 80:
+                verdict = "above 80× in time, linear in instructions"
             else:
                 verdict = "**above 80×**"
         label = name if operation != reference else "*{}*".format(name)
-        out.append("| {} | {} | {} | {} |".format(label, " | ".join(cells), scaling, verdict))
+        out.append("| {} | {} | {} | {} | {} |".format(label, " | ".join(cells), scaling, counted,
+                                                       verdict))
     return "\n".join(out)
 
 
@@ -155,6 +177,7 @@ def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--rows", required=True)
     parser.add_argument("--text")
+    parser.add_argument("--instructions")
     parser.add_argument("--machine", default="")
     parser.add_argument("--date", default="")
     args = parser.parse_args(argv)
@@ -166,7 +189,7 @@ def main(argv=None):
         print()
         print("Text toolkit, natively (CPU time, medians; ratio to the group's reference in italics):")
         print()
-        print(text_table(args.text))
+        print(text_table(args.text, read_instructions(args.instructions)))
     return 0
 
 

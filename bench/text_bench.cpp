@@ -10,9 +10,23 @@
 // The 1 MiB runs rotate over 64 copies of their text, so that both sizes stream
 // from memory: otherwise the 1 MiB text sits in the cache while the 64 MiB one
 // cannot, and the size ratio measures the cache rather than the code.
+//
+// text_bench --instructions NAME SIZE runs the one operation once over a text of
+// SIZE bytes, under callgrind with its instrumentation on only around that call:
+// instruction counts at two sizes tell how the code grows, apart from the memory.
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#define CALLGRIND_DUMP_STATS_AT(label)
+#endif
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -131,6 +145,28 @@ const std::vector<Entry>& Entries() {
   return entries;
 }
 
+// Out of line, so the counted span holds the operation and nothing the compiler
+// moved around it.
+[[gnu::noinline]] void CountedRun(const Operation& operation, const qv::Text& text) {
+  CALLGRIND_ZERO_STATS;
+  CALLGRIND_START_INSTRUMENTATION;
+  operation(text);
+  CALLGRIND_STOP_INSTRUMENTATION;
+  CALLGRIND_DUMP_STATS_AT("operation");
+}
+
+int CountInstructions(std::string_view name, std::int64_t size) {
+  for (const Entry& entry : Entries()) {
+    if (name != entry.name) continue;
+    const std::string tail = std::string(kStartMarker) + "<b>结果</b>" + std::string(kEndMarker);
+    const qv::Text text = qv::bench::MakeSampleText(static_cast<std::size_t>(size), tail);
+    CountedRun(entry.operation, text);
+    return 0;
+  }
+  std::fprintf(stderr, "no operation named %s\n", std::string(name).c_str());
+  return 2;
+}
+
 [[maybe_unused]] const bool kRegistered = [] {
   for (const Entry& entry : Entries()) {
     auto* bench = benchmark::RegisterBenchmark(
@@ -142,3 +178,14 @@ const std::vector<Entry>& Entries() {
 }();
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string_view(argv[1]) == "--instructions") {
+    return CountInstructions(argv[2], std::strtoll(argv[3], nullptr, 10));
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
