@@ -127,7 +127,10 @@ bool MayHoldCopiedLink(std::string_view text) {
   static const Text kLink = Text(kShareOrigin) + "/s";
   static const std::string_view kTail = std::string_view(kLink).substr(kLink.rfind(':') + 1);
   // Anchored on the host's 'b': rarer in copied text than slashes, dots or 'p'.
-  static const std::size_t kAnchor = kTail.find('b') == std::string_view::npos ? 0 : kTail.find('b');
+  static const std::size_t kAnchor = [] {
+    const std::size_t b = kTail.find('b');
+    return b == std::string_view::npos ? 0 : b;
+  }();
   const auto dropped = [](char c) { return c == ' ' || c == '\n' || c == '\r'; };
   const std::size_t n = text.size();
   for (std::size_t q = text.find(kTail[kAnchor]); q != std::string_view::npos;

@@ -41,7 +41,7 @@ void OnClipboardChanged();
 [[nodiscard]] Text NormalizeClipboardLink(std::string_view text);
 // False only when NormalizeClipboardLink(text) cannot hold kShareOrigin + "/s": the
 // bytes after the origin's colon do not stand in the text in order with only spaces
-// and line breaks between them. One pass, without building the normalised text.
+// and line breaks between them. Linear in the text, and builds no normalised copy.
 [[nodiscard]] bool MayHoldCopiedLink(std::string_view text);
 
 // Installs the tray icon, fills the help box and joins the clipboard-viewer chain.

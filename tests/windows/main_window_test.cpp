@@ -8,8 +8,10 @@
 
 #include "platform/clock.h"
 #include "platform/runtime.h"
+#include "platform/win32/browser_box_win.h"
 #include "platform/win32/desktop_win.h"
 #include "platform/win32/wide_text_win.h"
+#include "test_window.h"
 #include "ui/handlers.h"
 #include "ui/main_window_win.h"
 #include "ui/window_ids.h"
@@ -195,6 +197,35 @@ TEST_F(MainWindowTest, CloseRequestsHideTheWindowAndTheTrayShowsItAgain) {
 TEST_F(MainWindowTest, TheSystemsEndOfSessionQuestionIsAnsweredYes) {
   EXPECT_EQ(::SendMessageW(Main(), WM_QUERYENDSESSION, 0, 0), TRUE);
   EXPECT_TRUE(::IsWindow(Main()));
+}
+
+// The web-browser control comes with the loop's first message, after the window is
+// shown: until then the box is an empty area, and hosting the control later leaves
+// the box where it stood among the controls.
+TEST_F(MainWindowTest, TheBrowserControlComesLaterIntoTheSameBox) {
+  const auto stacking = [] {
+    std::vector<HWND> order;
+    for (HWND child = ::GetWindow(Main(), GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+      order.push_back(child);
+    }
+    return order;
+  };
+  const HWND box = Child(kId超文本浏览框1);
+  const std::vector<HWND> before = stacking();
+  ASSERT_NE(desktop->Browser(), nullptr);
+  EXPECT_FALSE(desktop->Browser()->HasBrowser()) << "hosted before the loop ran";
+
+  window->HostBrowserSoon();
+  Pump();
+
+  // Whether the system has the control at all, a box made and hosted at once shows.
+  TestWindow other;
+  RECT bounds{0, 0, 100, 100};
+  const bool systemHasOne = win::BrowserBox::Create(other.Handle(), 1, bounds)->HasBrowser();
+  EXPECT_EQ(desktop->Browser()->HasBrowser(), systemHasOne);
+  EXPECT_EQ(desktop->Browser()->Window(), box);
+  EXPECT_EQ(stacking(), before);
 }
 
 }  // namespace
