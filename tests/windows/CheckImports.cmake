@@ -1,4 +1,5 @@
-# Fails when the executable imports a DLL of the MinGW runtime.
+# Fails when the executable imports a DLL of the MinGW runtime, or loads at start a
+# library that it binds on first call (they stay off the path to a visible window).
 execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "objdump failed on ${EXE}")
@@ -11,6 +12,9 @@ foreach(line IN LISTS imports)
   string(TOLOWER "${line}" lower)
   if(lower MATCHES "libstdc|libgcc|libwinpthread|mingw")
     message(FATAL_ERROR "${EXE} needs a MinGW runtime DLL: ${line}")
+  endif()
+  if(lower MATCHES "dll name: (wininet|ole32|oleaut32|shell32)\\.dll")
+    message(FATAL_ERROR "${EXE} loads at start what it should bind on first call: ${line}")
   endif()
 endforeach()
 list(JOIN imports "; " all)
