@@ -15,9 +15,6 @@ namespace {
 constexpr std::array<const char*, 8> kVerbs = {"GET",     "POST",   "HEAD",  "PUT",
                                                "OPTIONS", "DELETE", "TRACE", "CONNECT"};
 constexpr char kProtocolVersion[] = "HTTP/1.1";
-// Large reads: under Wine every read is a round trip to the server process, and
-// 1 KiB reads made a 64 MiB reply sixty times slower.
-constexpr std::uint32_t kReadChunk = kHttpReadChunk;
 constexpr int kReplyHeaderBuffer = 5000;
 // Ignore revocation, unknown CA, wrong usage, CN and date faults, redirects between
 // http and https, and 0x10000: a resolver with a poor certificate still answers.
@@ -76,12 +73,12 @@ class HandleOwner {
 
 Bytes ReadBody(InternetApi& api, InternetHandle request) {
   // Not zero-filled: only the bytes a read reports are taken from it.
-  const std::unique_ptr<unsigned char[]> buffer(new unsigned char[kReadChunk]);
+  const std::unique_ptr<unsigned char[]> buffer(new unsigned char[kHttpReadChunk]);
   Bytes body;
   for (;;) {
     std::uint32_t count = 0;
-    api.InternetReadFile(request, buffer.get(), kReadChunk, &count);
-    count = std::min(count, kReadChunk);
+    api.InternetReadFile(request, buffer.get(), kHttpReadChunk, &count);
+    count = std::min(count, kHttpReadChunk);
     if (count == 0) break;
     body.insert(body.end(), buffer.get(), buffer.get() + count);
   }

@@ -9,7 +9,8 @@
 namespace qv {
 
 inline constexpr char kDefaultUserAgent[] = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
-// The most bytes one read of a reply body asks for.
+// The most bytes one read of a reply body asks for. Large: under Wine every read is a
+// round trip to the server process, and 1 KiB reads made a 64 MiB reply 60x slower.
 inline constexpr std::uint32_t kHttpReadChunk = 1u << 20;
 
 struct HttpRequestOptions {
