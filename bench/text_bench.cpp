@@ -47,12 +47,18 @@ constexpr std::int64_t kRotatedBytes = 64 << 20;
 constexpr std::string_view kStartMarker = "<!-- 你的HTML代码 -->";
 constexpr std::string_view kEndMarker = "<script src";
 
+// Mixed text of `size` bytes ending with the fragment markers, so every search
+// and cut scans all of it.
+qv::Text SampleText(std::int64_t size) {
+  const std::string tail = std::string(kStartMarker) + "<b>结果</b>" + std::string(kEndMarker);
+  return qv::bench::MakeSampleText(static_cast<std::size_t>(size), tail);
+}
+
 // The texts for one size: one, or enough copies to outgrow the caches.
 class Samples {
  public:
   explicit Samples(std::int64_t size) {
-    const std::string tail = std::string(kStartMarker) + "<b>结果</b>" + std::string(kEndMarker);
-    const qv::Text text = qv::bench::MakeSampleText(static_cast<std::size_t>(size), tail);
+    const qv::Text text = SampleText(size);
     const std::int64_t copies = size >= (1 << 20) ? kRotatedBytes / size : 1;
     for (std::int64_t i = 0; i < copies; ++i) texts_.push_back(text);
   }
@@ -158,8 +164,7 @@ const std::vector<Entry>& Entries() {
 int CountInstructions(std::string_view name, std::int64_t size) {
   for (const Entry& entry : Entries()) {
     if (name != entry.name) continue;
-    const std::string tail = std::string(kStartMarker) + "<b>结果</b>" + std::string(kEndMarker);
-    const qv::Text text = qv::bench::MakeSampleText(static_cast<std::size_t>(size), tail);
+    const qv::Text text = SampleText(size);
     CountedRun(entry.operation, text);
     return 0;
   }
