@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "support/text_models.h"
 #include "text/text.h"
 
 namespace qv::fuzz {
@@ -20,113 +21,11 @@ namespace {
 
 using Sv = std::string_view;
 
-bool IsLead(unsigned char b) { return b >= 0x80; }
-unsigned char Byte(Sv s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
-std::size_t CharLength(Sv s, std::size_t i) { return IsLead(Byte(s, i)) ? 2 : 1; }
-unsigned char Fold(unsigned char b) { return b >= 'A' && b <= 'Z' ? b + 0x20 : b; }
+using model::CharLength;
+using model::IsLead;
+unsigned char Byte(Sv s, std::size_t i) { return model::ByteAt(s, i); }
 
-// ---- Reference models, written straight from the rules, quadratic on purpose ----
-
-// sub against text at q, sub walked by characters: one-byte characters compare
-// folded when ignoring case, double-byte characters byte for byte.
-bool RefMatchAt(Sv text, std::size_t q, Sv sub, bool ignoreCase) {
-  if (text.size() - q < sub.size()) return false;
-  for (std::size_t i = 0; i < sub.size();) {
-    const std::size_t len = std::min(CharLength(sub, i), sub.size() - i);
-    for (std::size_t k = i; k < i + len; ++k) {
-      const unsigned char x = Byte(sub, k);
-      const unsigned char y = Byte(text, q + k);
-      const bool same = len == 1 && ignoreCase ? Fold(x) == Fold(y) : x == y;
-      if (!same) return false;
-    }
-    i += len;
-  }
-  return true;
-}
-
-int RefFindText(Sv text, Sv sub, int start, bool ignoreCase) {
-  const std::size_t from = start < 1 ? 0 : static_cast<std::size_t>(start) - 1;
-  if (from >= text.size()) return -1;
-  if (sub.empty()) return 1;
-  for (std::size_t i = from; i < text.size(); i += CharLength(text, i)) {
-    if (RefMatchAt(text, i, sub, ignoreCase)) return static_cast<int>(i) + 1;
-  }
-  return -1;
-}
-
-// hasStart false: the whole text.
-int RefFindTextReverse(Sv text, Sv sub, bool hasStart, int start, bool ignoreCase) {
-  std::size_t region = text.size();
-  if (hasStart) {
-    if (start <= 1) {
-      region = 0;
-    } else if (static_cast<std::size_t>(start) - 1 < text.size()) {
-      region = static_cast<std::size_t>(start) - 1;
-    }
-  }
-  if (sub.empty()) return region > 0 ? 1 : -1;
-  const Sv walked = text.substr(0, region);
-  int last = -1;
-  for (std::size_t i = 0; i < walked.size(); i += CharLength(walked, i)) {
-    if (RefMatchAt(walked, i, sub, ignoreCase)) last = static_cast<int>(i) + 1;
-  }
-  return last;
-}
-
-Text RefReplaceText(Sv text, Sv search, Sv replacement, int start, int count, bool caseSensitive) {
-  const std::size_t from = start < 1 ? 0 : static_cast<std::size_t>(start) - 1;
-  if (text.empty() || search.empty() || from >= text.size() || count == 0) return Text(text);
-  Text out(text.substr(0, from));
-  std::size_t i = from;
-  int done = 0;
-  while (text.size() - i >= search.size()) {
-    if (RefMatchAt(text, i, search, !caseSensitive)) {
-      out += replacement;
-      i += search.size();
-      if (count > 0 && ++done == count) break;
-    } else {
-      const std::size_t len = std::min(CharLength(text, i), text.size() - i);
-      out += text.substr(i, len);
-      i += len;
-    }
-    if (i >= text.size()) break;
-  }
-  out += text.substr(std::min(i, text.size()));
-  return out;
-}
-
-TextArray RefSplitText(Sv text, Sv delimiter, int limit) {
-  const bool limited = limit != kNoLimit;
-  if ((limited && limit <= 0) || text.empty()) return {};
-  if (delimiter.empty()) return {Text(text)};
-  TextArray members;
-  std::size_t cut = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    if (text.substr(i).starts_with(delimiter)) {
-      members.emplace_back(text.substr(cut, i - cut));
-      i += delimiter.size();
-      cut = i;
-      if (limited && members.size() == static_cast<std::size_t>(limit)) return members;
-    } else {
-      i += CharLength(text, i);
-    }
-  }
-  if (cut < text.size()) members.emplace_back(text.substr(cut));
-  return members;
-}
-
-int RefFindFrom(Sv text, Sv sub, int start, bool ignoreCase) {
-  if (start == 0) start = 1;
-  if (text.empty() || sub.empty()) return -1;
-  if (start < 0 || static_cast<std::size_t>(start) > text.size()) return -1;
-  std::string hay(text), needle(sub);
-  if (ignoreCase) {
-    for (char& c : hay) c = static_cast<char>(Fold(static_cast<unsigned char>(c)));
-    for (char& c : needle) c = static_cast<char>(Fold(static_cast<unsigned char>(c)));
-  }
-  const std::size_t q = hay.find(needle, static_cast<std::size_t>(start) - 1);
-  return q == std::string::npos ? -1 : static_cast<int>(q) + 1;
-}
+// ---- Reference models of the rest, written straight from the rules ----
 
 std::int32_t RefToInteger(Sv text) {
   std::string copy;
@@ -215,7 +114,7 @@ void CheckAlignedPosition(Sv text, Sv sub, int found, std::size_t walkFrom, bool
   const auto q = static_cast<std::size_t>(found) - 1;
   QV_FUZZ_CHECK(q >= walkFrom);
   QV_FUZZ_CHECK(CharStartsFrom(text, walkFrom)[q]);
-  QV_FUZZ_CHECK(RefMatchAt(text, q, sub, ignoreCase));
+  QV_FUZZ_CHECK(model::MatchAt(text, q, sub, ignoreCase));
 }
 
 void CheckMembers(const TextArray& members) {
@@ -257,7 +156,7 @@ void Run(const Input& in) {
   switch (in.op % kOperations) {
     case 0: {
       const int found = FindText(text, second, in.a, flag);
-      QV_FUZZ_CHECK(found == RefFindText(text, second, in.a, flag));
+      QV_FUZZ_CHECK(found == model::FindText(text, second, in.a, flag));
       CheckAlignedPosition(text, second, found, WalkStart(in.a), flag);
       if (found != -1 && !second.empty() && in.a <= 1) {
         // The last occurrence ending where this one ends is this one.
@@ -269,7 +168,7 @@ void Run(const Input& in) {
     case 1: {
       const int found = variant ? FindTextReverse(text, second, in.a, flag)
                                 : FindTextReverse(text, second);
-      QV_FUZZ_CHECK(found == RefFindTextReverse(text, second, variant, in.a, variant && flag));
+      QV_FUZZ_CHECK(found == model::FindTextReverse(text, second, variant, in.a, variant && flag));
       CheckAlignedPosition(text, second, found, 0, variant && flag);
       if (variant && found != -1 && !second.empty()) {
         QV_FUZZ_CHECK(static_cast<long long>(found) + static_cast<long long>(second.size()) <=
@@ -279,7 +178,7 @@ void Run(const Input& in) {
     }
     case 2: {
       const int found = FindFrom(text, second, in.a, flag);
-      QV_FUZZ_CHECK(found == RefFindFrom(text, second, in.a, flag));
+      QV_FUZZ_CHECK(found == model::FindFrom(text, second, in.a, flag));
       QV_FUZZ_CHECK(found == -1 || (found >= 1 && static_cast<std::size_t>(found) <= text.size()));
       break;
     }
@@ -287,7 +186,7 @@ void Run(const Input& in) {
       if (Grown(static_cast<double>(text.size()), second, third) > kLongestResult) break;
       const Text replaced = ReplaceText(text, second, third, in.a, in.b, flag);
       CheckText(replaced);
-      QV_FUZZ_CHECK(replaced == RefReplaceText(text, second, third, in.a, in.b, flag));
+      QV_FUZZ_CHECK(replaced == model::ReplaceText(text, second, third, in.a, in.b, flag));
       if (second.empty()) QV_FUZZ_CHECK(replaced == text);
       // Replacing a text by itself, exactly, changes nothing.
       QV_FUZZ_CHECK(ReplaceText(text, second, second, in.a, in.b, true) == text);
@@ -298,7 +197,7 @@ void Run(const Input& in) {
       const TextArray members = flag ? SplitText(text) : SplitText(text, second, limit);
       const Sv delimiter = flag ? Sv(",") : second;
       CheckMembers(members);
-      QV_FUZZ_CHECK(members == RefSplitText(text, delimiter, flag ? kNoLimit : limit));
+      QV_FUZZ_CHECK(members == model::SplitText(text, delimiter, flag ? kNoLimit : limit));
       // Joined with the delimiter, the members give back a prefix of the text; with
       // no limit, the whole text but for one dropped delimiter at its end.
       Text joined;
@@ -313,9 +212,9 @@ void Run(const Input& in) {
       TextArray members{"stale"};
       const int count = SplitNonEmpty(text, second, members, in.b);
       CheckMembers(members);
-      QV_FUZZ_CHECK(count == MemberCount(members));
+      QV_FUZZ_CHECK(count == static_cast<int>(members.size()));
       TextArray expected;
-      for (Text& m : RefSplitText(text, second.empty() ? Sv(",") : second,
+      for (Text& m : model::SplitText(text, second.empty() ? Sv(",") : second,
                                   in.b == 0 ? kNoLimit : in.b)) {
         if (!m.empty()) expected.push_back(m);
       }
@@ -336,7 +235,6 @@ void Run(const Input& in) {
       const Text lower = ToLower(text);
       QV_FUZZ_CHECK(upper == RefCase(text, true) && lower == RefCase(text, false));
       QV_FUZZ_CHECK(ToLower(upper) == lower && ToUpper(lower) == upper);
-      QV_FUZZ_CHECK(LowerAllBytes(text).size() == text.size());
       break;
     }
     case 8:
@@ -370,13 +268,13 @@ void Run(const Input& in) {
     case 11: {
       const Text between = TextBetween(text, second, third, in.a, flag);
       CheckText(between);
-      const Text opening = RefReplaceText(second, "#引号", "\"", 1, -1, true);
-      const Text closing = RefReplaceText(third, "#引号", "\"", 1, -1, true);
+      const Text opening = model::ReplaceText(second, "#引号", "\"", 1, -1, true);
+      const Text closing = model::ReplaceText(third, "#引号", "\"", 1, -1, true);
       Text expected;
-      const int found = RefFindText(text, opening, in.a <= 1 ? 1 : in.a, flag);
+      const int found = model::FindText(text, opening, in.a <= 1 ? 1 : in.a, flag);
       if (found != -1) {
         const long long e = found + static_cast<long long>(opening.size());
-        const int d = RefFindText(text, closing, static_cast<int>(e), flag);
+        const int d = model::FindText(text, closing, static_cast<int>(e), flag);
         if (d != -1) expected = RefMidText(text, e, d - e);
       }
       QV_FUZZ_CHECK(between == expected);
@@ -387,12 +285,12 @@ void Run(const Input& in) {
       CheckText(before);
       int found = -1;
       if (in.a >= 0) {
-        found = RefFindText(text, second, in.a == 0 ? 1 : in.a, flag);
+        found = model::FindText(text, second, in.a == 0 ? 1 : in.a, flag);
       } else {
         long long n = -static_cast<long long>(in.a);
         if (n == 1) n = 0;
         const long long from = static_cast<long long>(text.size()) - n + 1;
-        found = from <= 1 ? -1 : RefFindTextReverse(text, second, true, static_cast<int>(from), flag);
+        found = from <= 1 ? -1 : model::FindTextReverse(text, second, true, static_cast<int>(from), flag);
       }
       QV_FUZZ_CHECK(before == (found <= 1 ? Text() : Text(text.substr(0, static_cast<std::size_t>(found) - 1))));
       QV_FUZZ_CHECK(text.starts_with(before));
@@ -412,7 +310,7 @@ void Run(const Input& in) {
       CheckText(result);
       Text expected(text);
       for (std::size_t k = 0; k < std::min<std::size_t>(pairCount, 5); ++k) {
-        expected = RefReplaceText(expected, pairs[k].search, pairs[k].replacement,
+        expected = model::ReplaceText(expected, pairs[k].search, pairs[k].replacement,
                                   options.start == 0 ? 1 : options.start, options.count, flag);
       }
       QV_FUZZ_CHECK(result == expected);
@@ -443,16 +341,6 @@ void Run(const Input& in) {
       const Text removed = RemoveBlanks(text);
       CheckText(removed);
       QV_FUZZ_CHECK(text.find(removed) != Sv::npos && !removed.starts_with(" ") && !removed.ends_with(" "));
-      const Bytes a(text.begin(), text.end());
-      const Bytes b(second.begin(), second.end());
-      const Bytes both = ConcatBytes(a, b);
-      QV_FUZZ_CHECK(both.size() == a.size() + b.size());
-      const int order = CompareBytes(a, b, in.a);
-      QV_FUZZ_CHECK(order == -CompareBytes(b, a, in.a));
-      const std::size_t n = static_cast<std::size_t>(std::max(in.a, 0));
-      const Sv x = text.substr(0, std::min(n, text.size()));
-      const Sv y = second.substr(0, std::min(n, second.size()));
-      QV_FUZZ_CHECK(order == (x < y ? -1 : x == y ? 0 : 1) || in.a <= 0);
       break;
     }
   }

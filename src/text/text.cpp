@@ -211,9 +211,9 @@ int FindLastAligned(std::string_view text, std::string_view sub, bool ignoreCase
   return last == kNone ? -1 : ToInt(last + 1);
 }
 
-}  // namespace
-
 int MemberCount(const TextArray& array) { return ToInt(array.size()); }
+
+}  // namespace
 
 Text Member(const TextArray& array, int n) {
   if (n < 1 || static_cast<std::size_t>(n) > array.size()) return Text();
@@ -452,28 +452,6 @@ Text BlankText(int n) { return n <= 0 ? Text() : Text(static_cast<std::size_t>(n
 
 Bytes BlankBytes(int n) { return n <= 0 ? Bytes() : Bytes(static_cast<std::size_t>(n), 0); }
 
-Bytes ConcatBytes(const Bytes& first, const Bytes& second) {
-  Bytes out;
-  out.reserve(first.size() + second.size());
-  out.insert(out.end(), first.begin(), first.end());
-  out.insert(out.end(), second.begin(), second.end());
-  return out;
-}
-
-int CompareBytes(const Bytes& a, const Bytes& b, int n) {
-  if (n <= 0) return 0;
-  const auto count = static_cast<std::size_t>(n);
-  const std::size_t common = std::min({count, a.size(), b.size()});
-  if (common > 0) {
-    const int order = std::memcmp(a.data(), b.data(), common);
-    if (order != 0) return order < 0 ? -1 : 1;
-  }
-  const std::size_t lengthA = std::min(count, a.size());
-  const std::size_t lengthB = std::min(count, b.size());
-  if (lengthA == lengthB) return 0;
-  return lengthA < lengthB ? -1 : 1;
-}
-
 // ---- Composite routines ----------------------------------------------------
 
 int FindFrom(std::string_view text, std::string_view sub, int start, bool ignoreCase) {
@@ -553,12 +531,6 @@ Text RemoveBlanks(std::string_view text) {
   if (begin == kNone) return Text();
   const std::size_t end = text.find_last_not_of(' ');
   return Text(text.substr(begin, end - begin + 1));
-}
-
-Text LowerAllBytes(std::string_view text) {
-  Text out(text);
-  for (char& c : out) c = static_cast<char>(FoldByte(static_cast<unsigned char>(c)));
-  return out;
 }
 
 }  // namespace qv

@@ -42,8 +42,6 @@ using Bytes = std::vector<unsigned char>;
 // Members are numbered 1..count at the API; use Member() to read one safely.
 using TextArray = std::vector<Text>;
 
-// Number of members.                               MemberCount({"a","b"}) == 2
-[[nodiscard]] int MemberCount(const TextArray& array);
 // Member n (1-based); the empty text outside 1..count, never a read past the end.
 [[nodiscard]] Text Member(const TextArray& array, int n);
 
@@ -121,12 +119,6 @@ inline constexpr int kNoLimit = -2147483647 - 1;
 [[nodiscard]] Text BlankText(int n);
 // n zero bytes; empty for n <= 0.
 [[nodiscard]] Bytes BlankBytes(int n);
-// The bytes of first followed by those of second.
-[[nodiscard]] Bytes ConcatBytes(const Bytes& first, const Bytes& second);
-// Three-way comparison of the first n bytes of each block on unsigned values:
-// -1, 0 or 1; a block that ends before n bytes sorts before a longer one it starts.
-//                                                  CompareBytes({1,2}, {1,3}, 1) == 0
-[[nodiscard]] int CompareBytes(const Bytes& a, const Bytes& b, int n);
 
 // ---- Composite routines ----------------------------------------------------
 
@@ -175,7 +167,5 @@ int SplitNonEmpty(std::string_view text, std::string_view delimiter, TextArray& 
 
 // Leading and trailing 0x20 removed (the shell's blank trimming).
 [[nodiscard]] Text RemoveBlanks(std::string_view text);
-// A-Z to a-z on every byte, second bytes of double-byte characters included.
-[[nodiscard]] Text LowerAllBytes(std::string_view text);
 
 }  // namespace qv

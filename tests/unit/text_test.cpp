@@ -1,5 +1,7 @@
 #include "text/text.h"
 
+#include "support/text_models.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -36,8 +38,6 @@ TEST(TextArrayTest, MemberOutsideOneToCountIsEmpty) {
     int n;
     Text expected;
   } rows[] = {{1, "a"}, {2, "b"}, {0, ""}, {3, ""}, {-1, ""}};
-  EXPECT_EQ(MemberCount(array), 2);
-  EXPECT_EQ(MemberCount({}), 0);
   for (const Row& row : rows) {
     EXPECT_EQ(Member(array, row.n), row.expected) << "n=" << row.n;
   }
@@ -580,156 +580,26 @@ TEST(BytesTest, BlockSizesAndCuts) {
   EXPECT_EQ(BytesLength({}), 0);
   EXPECT_EQ(BytesMid(block, 2, 5), (Bytes{0, 2}));
   EXPECT_EQ(BytesMid(block, 4, 1), Bytes{});
-  EXPECT_EQ(ConcatBytes({1, 0}, {0, 2}), (Bytes{1, 0, 0, 2}));
-  EXPECT_EQ(ConcatBytes({}, {}), Bytes{});
-}
-
-TEST(BytesTest, CompareBytesOverFirstNUnsigned) {
-  struct Row {
-    Bytes a;
-    Bytes b;
-    int n;
-    int expected;
-  } rows[] = {
-      {{1, 2}, {1, 3}, 1, 0},   {{1, 2}, {1, 3}, 2, -1}, {{0x80}, {0x7F}, 1, 1},
-      {{1}, {1, 0}, 2, -1},     {{1, 0}, {1}, 2, 1},     {{1, 2}, {1, 2}, 9, 0},
-      {{5}, {6}, 0, 0},         {{}, {}, 1, 0},
-  };
-  for (const Row& row : rows) {
-    EXPECT_EQ(CompareBytes(row.a, row.b, row.n), row.expected);
-  }
 }
 
 TEST(TextTest, SystemRoutineStandIns) {
   struct Row {
     std::string_view text;
     Text withoutBlanks;
-    Text lowered;
   } rows[] = {
-      {"  A b  ", "A b", "  a b  "},
-      {"\tX ", "\tX", "\tx "},
-      {"   ", "", "   "},
-      {"", "", ""},
-      {"　A　", "　A　", "　a　"},  // only 0x20 is a blank here
-      {"\xB0\x41Z", "\xB0\x41Z", "\xB0\x61z"},
+      {"  A b  ", "A b"},
+      {"\tX ", "\tX"},
+      {"   ", ""},
+      {"", ""},
+      {"　A　", "　A　"},  // only 0x20 is a blank here
+      {"\xB0\x41Z", "\xB0\x41Z"},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(RemoveBlanks(row.text), row.withoutBlanks) << Hex(row.text);
-    EXPECT_EQ(LowerAllBytes(row.text), row.lowered) << Hex(row.text);
   }
 }
 
 // ---- Agreement with a plain character walk -----------------------------------
-
-bool Lead(unsigned char b) { return b >= 0x80; }
-unsigned char Fold(unsigned char b) { return b >= 0x41 && b <= 0x5A ? b + 0x20 : b; }
-
-bool ModelEqual(std::string_view text, std::size_t at, std::string_view sub, bool ignoreCase) {
-  for (std::size_t i = 0; i < sub.size();) {
-    const auto s = static_cast<unsigned char>(sub[i]);
-    const auto t = static_cast<unsigned char>(text[at + i]);
-    if (Lead(s)) {
-      if (s != t) return false;
-      if (i + 1 < sub.size() && sub[i + 1] != text[at + i + 1]) return false;
-      i += 2;
-    } else {
-      if (ignoreCase ? Fold(s) != Fold(t) : s != t) return false;
-      ++i;
-    }
-  }
-  return true;
-}
-
-std::size_t Step(std::string_view text, std::size_t i) {
-  return Lead(static_cast<unsigned char>(text[i])) ? i + 2 : i + 1;
-}
-
-int ModelFind(std::string_view text, std::string_view sub, int start, bool ignoreCase) {
-  std::size_t i = start < 1 ? 0 : static_cast<std::size_t>(start) - 1;
-  if (i >= text.size()) return -1;
-  if (sub.empty()) return 1;
-  for (; i < text.size(); i = Step(text, i)) {
-    if (text.size() - i >= sub.size() && ModelEqual(text, i, sub, ignoreCase)) {
-      return static_cast<int>(i) + 1;
-    }
-  }
-  return -1;
-}
-
-int ModelFindReverse(std::string_view text, std::string_view sub, int start, bool ignoreCase) {
-  if (start <= 1) return -1;
-  text = text.substr(0, static_cast<std::size_t>(start) - 1);
-  if (text.empty()) return -1;
-  if (sub.empty()) return 1;
-  int last = -1;
-  for (std::size_t i = 0; i < text.size(); i = Step(text, i)) {
-    if (text.size() - i >= sub.size() && ModelEqual(text, i, sub, ignoreCase)) {
-      last = static_cast<int>(i) + 1;
-    }
-  }
-  return last;
-}
-
-Text ModelReplace(std::string_view text, std::string_view search, std::string_view replacement,
-                  int start, int count, bool caseSensitive) {
-  const std::size_t from = start < 1 ? 0 : static_cast<std::size_t>(start) - 1;
-  if (text.empty() || search.empty() || from >= text.size() || count == 0) return Text(text);
-  Text out(text.substr(0, from));
-  std::size_t i = from;
-  int done = 0;
-  while (text.size() - i >= search.size()) {
-    if (ModelEqual(text, i, search, !caseSensitive)) {
-      out += replacement;
-      i += search.size();
-      if (++done == count) break;
-    } else {
-      const std::size_t next = std::min(Step(text, i), text.size());
-      out += text.substr(i, next - i);
-      i = next;
-    }
-    if (i >= text.size()) break;
-  }
-  out += text.substr(std::min(i, text.size()));
-  return out;
-}
-
-TextArray ModelSplit(std::string_view text, std::string_view delimiter, int limit) {
-  if (limit != kNoLimit && limit <= 0) return {};
-  if (text.empty()) return {};
-  if (delimiter.empty()) return {Text(text)};
-  TextArray out;
-  std::size_t cut = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (text.size() - i >= delimiter.size() && ModelEqual(text, i, delimiter, false)) {
-      out.emplace_back(text.substr(cut, i - cut));
-      i += delimiter.size();
-      cut = i;
-      if (limit != kNoLimit && static_cast<int>(out.size()) == limit) return out;
-    } else {
-      i = Step(text, i);
-    }
-  }
-  if (cut < text.size()) out.emplace_back(text.substr(cut));
-  return out;
-}
-
-int ModelFindFrom(std::string_view text, std::string_view sub, int start, bool ignoreCase) {
-  if (start == 0) start = 1;
-  if (text.empty() || sub.empty() || start < 0 || start > static_cast<int>(text.size())) {
-    return -1;
-  }
-  for (std::size_t i = static_cast<std::size_t>(start) - 1; i + sub.size() <= text.size(); ++i) {
-    bool same = true;
-    for (std::size_t k = 0; k < sub.size() && same; ++k) {
-      const auto s = static_cast<unsigned char>(sub[k]);
-      const auto t = static_cast<unsigned char>(text[i + k]);
-      same = ignoreCase ? Fold(s) == Fold(t) : s == t;
-    }
-    if (same) return static_cast<int>(i) + 1;
-  }
-  return -1;
-}
 
 // Random texts over an alphabet rich in lead bytes, letters that are also second
 // bytes, and repeats, where an off-by-one in the character bookkeeping or in the
@@ -758,12 +628,12 @@ TEST(TextTest, SearchesAgreeWithPlainCharacterWalk) {
     SCOPED_TRACE(Hex(text) + " / " + Hex(sub) + " / " + Hex(replacement) + " start=" +
                  std::to_string(start) + " count=" + std::to_string(count) +
                  " flag=" + std::to_string(flag) + " limit=" + std::to_string(limit));
-    ASSERT_EQ(FindText(text, sub, start, flag), ModelFind(text, sub, start, flag));
-    ASSERT_EQ(FindTextReverse(text, sub, start, flag), ModelFindReverse(text, sub, start, flag));
-    ASSERT_EQ(FindFrom(text, sub, start, flag), ModelFindFrom(text, sub, start, flag));
+    ASSERT_EQ(FindText(text, sub, start, flag), model::FindText(text, sub, start, flag));
+    ASSERT_EQ(FindTextReverse(text, sub, start, flag), model::FindTextReverse(text, sub, true, start, flag));
+    ASSERT_EQ(FindFrom(text, sub, start, flag), model::FindFrom(text, sub, start, flag));
     ASSERT_EQ(ReplaceText(text, sub, replacement, start, count, flag),
-              ModelReplace(text, sub, replacement, start, count, flag));
-    ASSERT_EQ(SplitText(text, sub, limit), ModelSplit(text, sub, limit));
+              model::ReplaceText(text, sub, replacement, start, count, flag));
+    ASSERT_EQ(SplitText(text, sub, limit), model::SplitText(text, sub, limit));
   }
 }
 

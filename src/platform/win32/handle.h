@@ -1,12 +1,11 @@
-// One move-only owner for everything Windows hands out: kernel handles, WinINet
-// handles, icons, fonts, windows, global memory and its locks, the open clipboard,
-// BSTRs, SAFEARRAYs and COM pointers. The traits say what "none" is and how to let go.
+// One move-only owner for everything Windows hands out: kernel handles, icons,
+// fonts, windows, global memory and its locks, the open clipboard, BSTRs,
+// SAFEARRAYs and COM pointers. The traits say what "none" is and how to let go.
 #pragma once
 
 #include "platform/win32/windows_include.h"
 
 #include <oleauto.h>
-#include <wininet.h>
 
 #include <utility>
 
@@ -68,7 +67,6 @@ struct KernelHandleTraits {
   static void Close(Value value) { ::CloseHandle(value); }
 };
 
-struct InternetHandleTraits : NullIsNone<HINTERNET, ::InternetCloseHandle> {};
 struct IconTraits : NullIsNone<HICON, ::DestroyIcon> {};
 struct FontTraits : NullIsNone<HFONT, ::DeleteObject> {};
 struct WindowTraits : NullIsNone<HWND, ::DestroyWindow> {};
@@ -94,7 +92,6 @@ struct ComTraits {
 };
 
 using KernelHandle = UniqueHandle<KernelHandleTraits>;
-using InternetHandleOwner = UniqueHandle<InternetHandleTraits>;
 using IconHandle = UniqueHandle<IconTraits>;
 using FontHandle = UniqueHandle<FontTraits>;
 using WindowHandle = UniqueHandle<WindowTraits>;
