@@ -1,6 +1,7 @@
 // The HTTP client port over wininet.dll. Each member forwards one call unchanged;
 // only the integer widths differ (DWORD is unsigned long on Windows).
 #include "platform/internet.h"
+#include "platform/win32/trace_win.h"
 #include "platform/win32/windows_include.h"
 
 #include <wininet.h>
@@ -38,8 +39,11 @@ class WinInet final : public InternetApi {
   // The body pointer is declared writable but only read.
   bool HttpSendRequestA(InternetHandle request, const char* headers, std::uint32_t headersLength,
                         const void* body, std::uint32_t bodyLength) override {
-    return ::HttpSendRequestA(request, headers, headersLength, const_cast<void*>(body),
-                              bodyLength) != FALSE;
+    const bool sent = ::HttpSendRequestA(request, headers, headersLength, const_cast<void*>(body),
+                                         bodyLength) != FALSE;
+    // The request routine reads on regardless; a developer wants to know why.
+    if (!sent) win::TraceFailure(L"HttpSendRequestA");
+    return sent;
   }
 
   bool InternetReadFile(InternetHandle request, void* buffer, std::uint32_t toRead,
