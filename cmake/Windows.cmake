@@ -1,8 +1,13 @@
 # Windows-only targets: the platform layer, the program and its Wine-run tests.
+
+# The Win32 side of the ports, apart from the portable core that the native builds
+# compile as it is here. The two need each other: the core calls the ports' system
+# implementations (the code-page conversion, say), and they serve the core's
+# interfaces; CMake repeats mutually dependent static libraries on the link line.
 file(GLOB QV_WIN_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp)
-if(QV_WIN_SOURCES)
-  target_sources(qv_core PRIVATE ${QV_WIN_SOURCES})
-endif()
+add_library(qv_win32 STATIC ${QV_WIN_SOURCES})
+target_link_libraries(qv_win32 PUBLIC qv_core)
+target_link_libraries(qv_core PUBLIC qv_win32)
 
 # WinINet, OLE and the shell are first needed after the window is up: bound on first
 # call, their loading (and what they pull in) stays off the path to a visible window.
@@ -22,8 +27,8 @@ foreach(dll wininet ole32 oleaut32 shell32)
   list(APPEND QV_DELAY_LIBS ${lib})
 endforeach()
 add_custom_target(qv_delay_libs DEPENDS ${QV_DELAY_LIBS})
-add_dependencies(qv_core qv_delay_libs)
-target_link_libraries(qv_core PUBLIC ${QV_DELAY_LIBS} uuid comctl32 user32 gdi32)
+add_dependencies(qv_win32 qv_delay_libs)
+target_link_libraries(qv_win32 PUBLIC ${QV_DELAY_LIBS} uuid comctl32 user32 gdi32)
 
 # Nothing of the MinGW runtime has to lie beside the executables.
 set(QV_STATIC_LINK_OPTIONS -static -static-libgcc -static-libstdc++)
@@ -57,7 +62,7 @@ add_custom_target(qv_resources DEPENDS ${QV_RES_OBJECT})
 file(GLOB QV_UI_WIN_SOURCES CONFIGURE_DEPENDS src/ui/*_win.cpp)
 list(FILTER QV_UI_WIN_SOURCES EXCLUDE REGEX "/startup_win\\.cpp$")
 add_library(qv_win_ui STATIC ${QV_UI_WIN_SOURCES})
-target_link_libraries(qv_win_ui PUBLIC qv_core)
+target_link_libraries(qv_win_ui PUBLIC qv_win32)
 
 add_executable(Quorvex WIN32 src/ui/startup_win.cpp ${QV_RES_OBJECT})
 add_dependencies(Quorvex qv_resources)
