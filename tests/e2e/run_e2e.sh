@@ -39,7 +39,7 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 export LC_ALL=${QV_E2E_LOCALE:-${LC_ALL:-zh_CN.UTF-8}}
 
 if [ "${QV_E2E_RESOLVER:-on}" != off ]; then
-  port=${QV_RESOLVER_PORT:-8737}
+  port=${QV_RESOLVER_PORT:?the build sets it from RESOLVER_BASE}
   log=$work/requests.jsonl
   : > "$log"
   "${QV_RESOLVER_PYTHON:-python3}" "$root/tools/resolver/resolver.py" --port "$port" --log "$log" \
