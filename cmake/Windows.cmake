@@ -70,6 +70,15 @@ target_link_libraries(Quorvex PRIVATE qv_win_ui)
 target_link_options(Quorvex PRIVATE ${QV_STATIC_LINK_OPTIONS} -municode)
 set_target_properties(Quorvex PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
+# GoogleTest from Debian's sources, cross-built once for the Windows-side and the
+# end-to-end tests; our warning flags are ours only.
+get_directory_property(qv_options COMPILE_OPTIONS)
+set_directory_properties(PROPERTIES COMPILE_OPTIONS "")
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+set_directory_properties(PROPERTIES COMPILE_OPTIONS "${qv_options}")
+
 add_subdirectory(tests/windows)
 add_subdirectory(bench/windows)
 if(EXISTS ${CMAKE_SOURCE_DIR}/tests/e2e/CMakeLists.txt)
