@@ -270,31 +270,28 @@ int FindTextReverse(std::string_view text, std::string_view sub, int start, bool
   return FindLastAligned(text.substr(0, end), sub, ignoreCase);
 }
 
-Text ToUpper(std::string_view text) {
+namespace {
+
+// Only one-byte characters have case: a lead byte takes its second byte with it.
+template <typename Selects>
+Text ShiftOneByteCase(std::string_view text, Selects selects, int shift) {
   Text out(text);
   for (std::size_t i = 0; i < out.size(); ++i) {
     const auto b = static_cast<unsigned char>(out[i]);
     if (IsLeadByte(b)) {
       ++i;
-    } else if (IsLower(b)) {
-      out[i] = static_cast<char>(b - 0x20);
+    } else if (selects(b)) {
+      out[i] = static_cast<char>(b + shift);
     }
   }
   return out;
 }
 
-Text ToLower(std::string_view text) {
-  Text out(text);
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const auto b = static_cast<unsigned char>(out[i]);
-    if (IsLeadByte(b)) {
-      ++i;
-    } else if (IsUpper(b)) {
-      out[i] = static_cast<char>(b + 0x20);
-    }
-  }
-  return out;
-}
+}  // namespace
+
+Text ToUpper(std::string_view text) { return ShiftOneByteCase(text, IsLower, -0x20); }
+
+Text ToLower(std::string_view text) { return ShiftOneByteCase(text, IsUpper, 0x20); }
 
 std::int32_t ToInteger(std::string_view text) {
   // Reads the text as if full-width forms and the ideographic space had first been
