@@ -263,7 +263,8 @@ void MainWindow::CreateControls() {
   ::SendMessageW(linkBox, EM_SETLIMITTEXT, 0, 0);
   ::SendMessageW(desktop_.Window(Control::编辑框3), EM_SETLIMITTEXT, 0, 0);
   ::SendMessageW(desktop_.Window(Control::选择框1), BM_SETCHECK, BST_CHECKED, 0);
-  ::SetWindowSubclass(linkBox, &MainWindow::LinkBoxProc, kLinkBoxSubclassId, 0);
+  ::SetWindowSubclass(linkBox, &MainWindow::LinkBoxProc, kLinkBoxSubclassId,
+                      reinterpret_cast<DWORD_PTR>(this));
   ::SetWindowSubclass(helpBox_, &HelpBoxProc, kHelpBoxSubclassId, 0);
   desktop_.SetChangedHandler(Control::编辑框1, OnLinkTextChanged);
 }
@@ -284,15 +285,16 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam
     ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
   auto* self = reinterpret_cast<MainWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (self == nullptr || win::EventHandlingStopped()) {
+  if (self == nullptr || self->desktop_.EventHandlingStopped()) {
     return ::DefWindowProcW(window, message, wParam, lParam);
   }
   return self->HandleMessage(message, wParam, lParam);
 }
 
 LRESULT CALLBACK MainWindow::LinkBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                         UINT_PTR, DWORD_PTR) {
-  if (message == WM_LBUTTONDOWN && !win::EventHandlingStopped()) {
+                                         UINT_PTR, DWORD_PTR data) {
+  const auto* self = reinterpret_cast<const MainWindow*>(data);
+  if (message == WM_LBUTTONDOWN && !self->desktop_.EventHandlingStopped()) {
     OnLinkBoxMouseDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), static_cast<int>(wParam));
   }
   return ::DefSubclassProc(window, message, wParam, lParam);

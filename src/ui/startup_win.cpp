@@ -8,25 +8,24 @@
 #include "platform/clock.h"
 #include "platform/internet.h"
 #include "platform/runtime.h"
-#include "platform/waits.h"
-#include "platform/win32/message_pump_win.h"
+#include "platform/win32/waits_win.h"
 #include "resolver/resolver.h"
 #include "ui/handlers.h"
 #include "ui/main_window_win.h"
 #include "ui/window_ids.h"
 
 namespace qv::ui {
-
 int StartUp() {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&controls);
 
   static win::WindowsDesktop desktop(kTrayIconId, kTrayCallbackMessage);
+  static win::TimerWait waits(desktop);
   Services& services = Installed();
   services.desktop = &desktop;
   services.clock = &SystemClock();
   services.internet = &SystemInternet();
-  services.waits = &SystemWaits();
+  services.waits = &waits;
   services.runResolution = RunResolution;
   desktop.exitRoutine = OnProgramExit;
   desktop.onClipboardNotification = OnClipboardNotification;
@@ -41,7 +40,7 @@ int StartUp() {
   // come with the loop's first message. No link can reach the program before its
   // loop runs, so the browser box is complete before one can.
   window.HostBrowserSoon();
-  int code = win::RunMessageLoop(window.Handle());
+  int code = desktop.Pump().Run(window.Handle());
   if (window.OleStarted()) ::OleUninitialize();
   return code;
 }

@@ -8,9 +8,7 @@
 #include <utility>
 
 #include "platform/win32/browser_box_win.h"
-#include "platform/win32/clipboard_viewer_win.h"
 #include "platform/win32/clipboard_win.h"
-#include "platform/win32/message_pump_win.h"
 #include "platform/win32/wide_text_win.h"
 
 namespace qv::win {
@@ -193,12 +191,12 @@ void WindowsDesktop::ClearClipboard() { win::ClearClipboard(Window(Control::主�
 void WindowsDesktop::JoinClipboardChain() {
   HWND main = Window(Control::主窗口);
   if (main == nullptr) return;
-  win::JoinClipboardChain(main, [this] {
+  viewer_.Join(main, [this] {
     if (onClipboardNotification) onClipboardNotification();
   });
 }
 
-void WindowsDesktop::LeaveClipboardChain() { win::LeaveClipboardChain(); }
+void WindowsDesktop::LeaveClipboardChain() { viewer_.Leave(); }
 
 void WindowsDesktop::AppendEditText(Control editBox, const Text& text) {
   HWND box = Window(editBox);
@@ -225,13 +223,13 @@ void WindowsDesktop::OpenUrl(const Text& url) {
   ::ShellExecuteW(nullptr, L"open", ToUtf16(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-void WindowsDesktop::ProcessPendingEvents() { ProcessPendingMessages(Window(Control::主窗口)); }
+void WindowsDesktop::ProcessPendingEvents() { pump_.ProcessPending(Window(Control::主窗口)); }
 
 void WindowsDesktop::ExitProgram(int code) {
-  StopEventHandling();
+  pump_.Stop();
   if (exitRoutine) exitRoutine();
   tray_.Remove();
-  win::LeaveClipboardChain();
+  viewer_.Leave();
   browser_.reset();
   ::ExitProcess(static_cast<UINT>(code));
 }
