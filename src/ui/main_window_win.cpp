@@ -300,6 +300,11 @@ LRESULT CALLBACK MainWindow::LinkBoxProc(HWND window, UINT message, WPARAM wPara
   return ::DefSubclassProc(window, message, wParam, lParam);
 }
 
+void MainWindow::BringForward() {
+  if (::IsIconic(window_)) ::ShowWindow(window_, SW_RESTORE);
+  ::SetForegroundWindow(window_);
+}
+
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
@@ -316,7 +321,13 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       HostBrowser();
       return 0;
     case kTrayCallbackMessage:
-      if (int code = TrayEventCode(lParam); code != 0) OnTrayEvent(code);
+      if (int code = TrayEventCode(lParam); code != 0) {
+        OnTrayEvent(code);
+        // The handler shows the window without activating it, as a run does. A click
+        // on the icon is the user asking for the window, and it gives this process
+        // the right to take the foreground.
+        if (code == kTrayLeftUp) BringForward();
+      }
       return 0;
     case WM_CLOSE:
       if (!OnUserCloseQuery()) return 0;

@@ -31,6 +31,8 @@ class MainWindow {
   static LRESULT CALLBACK LinkBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                       UINT_PTR id, DWORD_PTR data);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // Restored if minimised, then activated: for the user's own requests only.
+  void BringForward();
   void CreateControls();
   HFONT Font(int height, bool bold);
 

@@ -144,8 +144,19 @@ void WindowsDesktop::SetProperty(Control control, Property property, const Prope
         ::ShowWindow(window, SW_HIDE);
         return;
       }
-      ::ShowWindow(window, ::IsIconic(window) ? SW_RESTORE : SW_SHOW);
-      ::SetForegroundWindow(window);
+      // Shown on top but not activated: a run started by a copy must leave the
+      // keyboard with the program the user is typing in.
+      if (::IsIconic(window)) {
+        // Restoring a minimised window gives it the focus (Wine's ShowWindow does so
+        // even for SW_SHOWNOACTIVATE), so it stays minimised and its taskbar button
+        // flashes until the user comes to it.
+        if (!::IsWindowVisible(window)) ::ShowWindow(window, SW_SHOWMINNOACTIVE);
+        FLASHWINFO flash{sizeof flash, window, FLASHW_TRAY | FLASHW_TIMERNOFG, 0, 0};
+        ::FlashWindowEx(&flash);
+        return;
+      }
+      ::ShowWindow(window, SW_SHOWNOACTIVATE);
+      ::SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       return;
     case Property::Content: {
       if (text == nullptr) return;
