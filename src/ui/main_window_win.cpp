@@ -213,6 +213,7 @@ bool MainWindow::Create() {
   desktop_.Attach(Control::主窗口, window_);
   // Explorer broadcasts this after a restart; the tray icon has to be added again.
   taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
+  showInstance_ = ::RegisterWindowMessageW(kShowInstanceMessage);
   CreateControls();
   return true;
 }
@@ -355,6 +356,13 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       if (message == taskbarCreated_ && taskbarCreated_ != 0) {
         desktop_.OnTaskbarCreated();
+        return 0;
+      }
+      if (message == showInstance_ && showInstance_ != 0) {
+        // A second copy was started: this window comes forward instead, restored and
+        // shown if it was hidden. The copy handed over its right to the foreground.
+        desktop_.SetProperty(Control::主窗口, Property::Visible, true);
+        BringForward();
         return 0;
       }
       break;

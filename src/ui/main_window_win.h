@@ -41,6 +41,7 @@ class MainWindow {
   HWND helpBox_ = nullptr;
   HWND previous_ = nullptr;  // the control created last, to stack the next beneath it
   UINT taskbarCreated_ = 0;
+  UINT showInstance_ = 0;
   bool oleStarted_ = false;
   std::array<win::FontHandle, 4> fonts_;
   std::size_t fontCount_ = 0;
