@@ -20,6 +20,7 @@ SingleInstance::SingleInstance(const std::wstring& name) {
   // A named section rather than a mutex: the object that tells who came first also
   // carries the window handle, and it goes with the last process holding it.
   const std::wstring fullName = L"Local\\" + name;
+  ::SetLastError(ERROR_SUCCESS);
   mapping_.Reset(::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                       kViewBytes, fullName.c_str()));
   if (!mapping_) return;
