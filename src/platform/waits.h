@@ -14,7 +14,4 @@ class Waits {
   virtual void WaitPumping(std::int64_t dueTime) = 0;
 };
 
-// Waitable timer and MsgWaitForMultipleObjects on Windows.
-Waits& SystemWaits();
-
 }  // namespace qv

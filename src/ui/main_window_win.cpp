@@ -213,6 +213,7 @@ bool MainWindow::Create() {
   desktop_.Attach(Control::主窗口, window_);
   // Explorer broadcasts this after a restart; the tray icon has to be added again.
   taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
+  showInstance_ = ::RegisterWindowMessageW(kShowInstanceMessage);
   CreateControls();
   return true;
 }
@@ -263,7 +264,8 @@ void MainWindow::CreateControls() {
   ::SendMessageW(linkBox, EM_SETLIMITTEXT, 0, 0);
   ::SendMessageW(desktop_.Window(Control::编辑框3), EM_SETLIMITTEXT, 0, 0);
   ::SendMessageW(desktop_.Window(Control::选择框1), BM_SETCHECK, BST_CHECKED, 0);
-  ::SetWindowSubclass(linkBox, &MainWindow::LinkBoxProc, kLinkBoxSubclassId, 0);
+  ::SetWindowSubclass(linkBox, &MainWindow::LinkBoxProc, kLinkBoxSubclassId,
+                      reinterpret_cast<DWORD_PTR>(this));
   ::SetWindowSubclass(helpBox_, &HelpBoxProc, kHelpBoxSubclassId, 0);
   desktop_.SetChangedHandler(Control::编辑框1, OnLinkTextChanged);
 }
@@ -284,18 +286,24 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam
     ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
   auto* self = reinterpret_cast<MainWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (self == nullptr || win::EventHandlingStopped()) {
+  if (self == nullptr || self->desktop_.EventHandlingStopped()) {
     return ::DefWindowProcW(window, message, wParam, lParam);
   }
   return self->HandleMessage(message, wParam, lParam);
 }
 
 LRESULT CALLBACK MainWindow::LinkBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                         UINT_PTR, DWORD_PTR) {
-  if (message == WM_LBUTTONDOWN && !win::EventHandlingStopped()) {
+                                         UINT_PTR, DWORD_PTR data) {
+  const auto* self = reinterpret_cast<const MainWindow*>(data);
+  if (message == WM_LBUTTONDOWN && !self->desktop_.EventHandlingStopped()) {
     OnLinkBoxMouseDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), static_cast<int>(wParam));
   }
   return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
+void MainWindow::BringForward() {
+  if (::IsIconic(window_)) ::ShowWindow(window_, SW_RESTORE);
+  ::SetForegroundWindow(window_);
 }
 
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -314,7 +322,13 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       HostBrowser();
       return 0;
     case kTrayCallbackMessage:
-      if (int code = TrayEventCode(lParam); code != 0) OnTrayEvent(code);
+      if (int code = TrayEventCode(lParam); code != 0) {
+        OnTrayEvent(code);
+        // The handler shows the window without activating it, as a run does. A click
+        // on the icon is the user asking for the window, and it gives this process
+        // the right to take the foreground.
+        if (code == kTrayLeftUp) BringForward();
+      }
       return 0;
     case WM_CLOSE:
       if (!OnUserCloseQuery()) return 0;
@@ -342,6 +356,13 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       if (message == taskbarCreated_ && taskbarCreated_ != 0) {
         desktop_.OnTaskbarCreated();
+        return 0;
+      }
+      if (message == showInstance_ && showInstance_ != 0) {
+        // A second copy was started: this window comes forward instead, restored and
+        // shown if it was hidden. The copy handed over its right to the foreground.
+        desktop_.SetProperty(Control::主窗口, Property::Visible, true);
+        BringForward();
         return 0;
       }
       break;

@@ -31,6 +31,8 @@ class MainWindow {
   static LRESULT CALLBACK LinkBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                       UINT_PTR id, DWORD_PTR data);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // Restored if minimised, then activated: for the user's own requests only.
+  void BringForward();
   void CreateControls();
   HFONT Font(int height, bool bold);
 
@@ -39,6 +41,7 @@ class MainWindow {
   HWND helpBox_ = nullptr;
   HWND previous_ = nullptr;  // the control created last, to stack the next beneath it
   UINT taskbarCreated_ = 0;
+  UINT showInstance_ = 0;
   bool oleStarted_ = false;
   std::array<win::FontHandle, 4> fonts_;
   std::size_t fontCount_ = 0;

@@ -4,35 +4,61 @@
 #include <commctrl.h>
 #include <ole2.h>
 
+#include <string>
+
 #include "links/links.h"
 #include "platform/clock.h"
 #include "platform/internet.h"
 #include "platform/runtime.h"
-#include "platform/waits.h"
-#include "platform/win32/message_pump_win.h"
+#include "platform/win32/single_instance_win.h"
+#include "platform/win32/waits_win.h"
 #include "resolver/resolver.h"
 #include "ui/handlers.h"
 #include "ui/main_window_win.h"
 #include "ui/window_ids.h"
 
 namespace qv::ui {
+namespace {
+
+// How long a later copy waits for the first copy's window while that one starts.
+constexpr DWORD kFirstWindowWaitMs = 10000;
+constexpr DWORD kInstanceKeyLimit = 64;
+
+std::wstring InstanceName() {
+  std::wstring name = kInstanceName;
+  wchar_t key[kInstanceKeyLimit] = {};
+  const DWORD length = ::GetEnvironmentVariableW(kInstanceKeyVariable, key, kInstanceKeyLimit);
+  if (length > 0 && length < kInstanceKeyLimit) name += L"." + std::wstring(key, length);
+  return name;
+}
+
+}  // namespace
 
 int StartUp() {
+  // Before anything else: a second copy only hands the start to the first.
+  static win::SingleInstance instance(InstanceName());
+  if (!instance.First()) {
+    instance.Signal(::RegisterWindowMessageW(kShowInstanceMessage), kFirstWindowWaitMs);
+    return 0;
+  }
+
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&controls);
 
   static win::WindowsDesktop desktop(kTrayIconId, kTrayCallbackMessage);
+  static win::TimerWait waits(desktop);
   Services& services = Installed();
   services.desktop = &desktop;
   services.clock = &SystemClock();
   services.internet = &SystemInternet();
-  services.waits = &SystemWaits();
+  services.waits = &waits;
   services.runResolution = RunResolution;
   desktop.exitRoutine = OnProgramExit;
   desktop.onClipboardNotification = OnClipboardNotification;
 
   static MainWindow window(desktop);
   if (!window.Create()) return 1;
+  instance.Publish(window.Handle());
   OnWindowCreated();
   ::ShowWindow(window.Handle(), SW_SHOW);
   // The controls too are painted now, not after the browser control below.
@@ -41,7 +67,7 @@ int StartUp() {
   // come with the loop's first message. No link can reach the program before its
   // loop runs, so the browser box is complete before one can.
   window.HostBrowserSoon();
-  int code = win::RunMessageLoop(window.Handle());
+  int code = desktop.Pump().Run(window.Handle());
   if (window.OleStarted()) ::OleUninitialize();
   return code;
 }

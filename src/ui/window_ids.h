@@ -21,6 +21,13 @@ enum ControlId : int {
   kId编辑框1 = 1001,  // link box
 };
 
+// One copy per session: the name the first copy claims, and the registered message
+// a later copy posts to its window to bring it forward. A non-empty QV_INSTANCE
+// appends ".value" to the name, so that tests can run copies side by side.
+inline constexpr wchar_t kInstanceName[] = L"QuorvexV1.3.Instance";
+inline constexpr wchar_t kInstanceKeyVariable[] = L"QV_INSTANCE";
+inline constexpr wchar_t kShowInstanceMessage[] = L"QuorvexV1.3.ShowInstance";
+
 // The tray icon's identifier and callback message (WM_APP + 100).
 inline constexpr unsigned kTrayIconId = 100;
 inline constexpr unsigned kTrayCallbackMessage = 0x8000 + 100;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <set>
 
 #include "log_mirror.h"
 
@@ -124,13 +123,13 @@ std::optional<std::size_t> HandleTableEntries(DWORD processId) {
   return entries;
 }
 
-std::set<HWND> TrayIconWindows() {
-  std::set<HWND> windows;
-  for (const auto& tool : TrayTools()) windows.insert(tool.iconWindow);
+}  // namespace
+
+std::vector<HWND> TrayIconWindows() {
+  std::vector<HWND> windows;
+  for (const auto& tool : TrayTools()) windows.push_back(tool.iconWindow);
   return windows;
 }
-
-}  // namespace
 
 std::string Utf8(std::wstring_view text) {
   if (text.empty()) return {};
@@ -494,18 +493,35 @@ Program::~Program() {
   if (process_) CloseHandle(process_);
 }
 
-std::string Program::Start() {
+PROCESS_INFORMATION LaunchProgram(Claim claim) {
+  PROCESS_INFORMATION info{};
   const std::string program = Env("QV_PROGRAM");
-  if (program.empty()) return "QV_PROGRAM names no program";
+  if (program.empty()) return info;
   const std::wstring path = WindowsPath(program);
-  const std::set<HWND> iconsBefore = TrayIconWindows();
-
+  // The child inherits the variable; the driver's own copy goes back as it was.
+  static long launched = 0;
+  const std::wstring own = L"e2e-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                           std::to_wstring(++launched);
+  SetEnvironmentVariableW(kInstanceKeyVariable, claim == Claim::Own ? own.c_str() : nullptr);
   std::wstring commandLine = L"\"" + path + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  PROCESS_INFORMATION info{};
-  if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &startup, &info)) {
+  const bool started = CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                                      nullptr, nullptr, &startup, &info) != FALSE;
+  const DWORD error = GetLastError();
+  SetEnvironmentVariableW(kInstanceKeyVariable, nullptr);
+  if (!started) info = PROCESS_INFORMATION{};
+  SetLastError(error);
+  return info;
+}
+
+std::string Program::Start(Claim claim) {
+  const std::string program = Env("QV_PROGRAM");
+  if (program.empty()) return "QV_PROGRAM names no program";
+  const std::vector<HWND> iconsBefore = TrayIconWindows();
+
+  const PROCESS_INFORMATION info = LaunchProgram(claim);
+  if (!info.hProcess) {
     return "cannot start " + program + " (error " + std::to_string(GetLastError()) + ")";
   }
   process_ = info.hProcess;
@@ -542,18 +558,22 @@ std::string Program::Start() {
   if (!mirrorHook_) return "cannot hook the log mirror into the program";
 
   // The icon is added before the window shows; the shell may take a moment to list it.
-  WaitUntil(
+  FindTrayIconAgain(iconsBefore, 5_s);
+  return {};
+}
+
+bool Program::FindTrayIconAgain(const std::vector<HWND>& before, Millis timeout) {
+  return WaitUntil(
       [&] {
         for (HWND icon : TrayIconWindows()) {
-          if (!iconsBefore.contains(icon)) {
+          if (std::find(before.begin(), before.end(), icon) == before.end()) {
             trayIconWindow_ = icon;
             return true;
           }
         }
         return false;
       },
-      5_s);
-  return {};
+      timeout);
 }
 
 bool Program::Running() const {

@@ -125,9 +125,17 @@ struct TrayTool {
   std::string tooltip;
 };
 [[nodiscard]] std::vector<TrayTool> TrayTools();
+[[nodiscard]] std::vector<HWND> TrayIconWindows();
 // Whether the shell holds an icon (owner window, id): a modification that changes
 // nothing succeeds only for an icon it knows.
 [[nodiscard]] bool TrayIconExists(HWND owner, UINT id);
+
+// The claim a started program makes to be the only copy: one of its own, so that
+// tests can run programs side by side, or the one every copy a user starts makes.
+enum class Claim { Own, Shared };
+
+// Starts Quorvex.exe (QV_PROGRAM) with that claim; the process, or null on failure.
+[[nodiscard]] PROCESS_INFORMATION LaunchProgram(Claim claim);
 
 // The running program, one per test.
 class Program {
@@ -140,7 +148,7 @@ class Program {
 
   // Starts Quorvex.exe (QV_PROGRAM), waits for its window to be shown, hooks the log
   // mirror into its thread and finds its tray icon. Empty on success, else the reason.
-  [[nodiscard]] std::string Start();
+  [[nodiscard]] std::string Start(Claim claim = Claim::Own);
   [[nodiscard]] bool Running() const;
   // Waits for the process to end; its exit code, or nullopt when it runs on.
   std::optional<DWORD> WaitForExit(Millis timeout);
@@ -193,6 +201,9 @@ class Program {
   [[nodiscard]] bool TrayIconShown() const;
   // The tooltip of this program's icon, nullopt when the icon is not in the tray.
   [[nodiscard]] std::optional<std::string> TrayTooltip() const;
+  // Finds the program's icon as the shell window not among `before` (the tray's icon
+  // windows before the program added it): at start, and after it put a lost icon back.
+  bool FindTrayIconAgain(const std::vector<HWND>& before, Millis timeout);
 
   [[nodiscard]] bool Visible() const { return IsWindowVisible(window_) != FALSE; }
   bool WaitVisible(bool visible, Millis timeout) const;

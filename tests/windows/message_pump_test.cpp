@@ -115,9 +115,9 @@ TEST(EscapeOutsideTheWindow, IsLeftToItsOwner) {
 TEST(ExitProgramDeathTest, RunsTheExitRoutineAfterStoppingAndEndsWithTheCode) {
   auto exitNow = [] {
     win::WindowsDesktop desktop{kTrayIconId, kTrayCallbackMessage};
-    desktop.exitRoutine = [] {
+    desktop.exitRoutine = [&desktop] {
       std::fprintf(stderr, "exit routine, handling %s\n",
-                   win::EventHandlingStopped() ? "stopped" : "running");
+                   desktop.EventHandlingStopped() ? "stopped" : "running");
       std::fflush(stderr);
     };
     desktop.ExitProgram(7);

@@ -1,10 +1,15 @@
-// The tooltip limit, the TrayIconImage resource and the icon on a real window.
+// The tooltip limit, the TrayIconImage resource, and the icon on a real window and its
+// way back after the shell restarts.
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/win32/desktop_win.h"
 #include "platform/win32/tray_icon_win.h"
+#include "platform/win32/wide_text_win.h"
 #include "test_window.h"
 #include "ui/handlers.h"
 #include "ui/window_ids.h"
@@ -104,6 +109,173 @@ TEST(TrayIcon, IsAddedReplacedAndRemovedOnARealWindow) {
   EXPECT_FALSE(tray.Shown());
   EXPECT_FALSE(tray.Remove());
   EXPECT_TRUE(tray.Set(kHiddenTooltip)) << "added again after removal";
+}
+
+// Whether the shell holds the icon: a modification that changes nothing succeeds
+// only for an icon it knows.
+bool ShellHasIcon(HWND owner) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = owner;
+  data.uID = kTrayIconId;
+  return ::Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+bool DeleteBehindItsBack(HWND owner) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = owner;
+  data.uID = kTrayIconId;
+  return ::Shell_NotifyIconW(NIM_DELETE, &data) != FALSE;
+}
+
+TEST(TrayIconRestore, PutsTheIconBackWhetherTheShellLostItOrStillHasIt) {
+  TestWindow window;
+  win::TrayIcon tray(kTrayIconId, kTrayCallbackMessage);
+  tray.SetWindow(window.Handle());
+  EXPECT_FALSE(tray.Restore()) << "no icon to restore before the first Set";
+  EXPECT_FALSE(ShellHasIcon(window.Handle()));
+
+  ASSERT_TRUE(tray.Set(kFirstTooltip));
+  // The shell refuses a second add of an icon it holds: a plain re-add would fail.
+  NOTIFYICONDATAW again{};
+  again.cbSize = sizeof again;
+  again.hWnd = window.Handle();
+  again.uID = kTrayIconId;
+  EXPECT_FALSE(::Shell_NotifyIconW(NIM_ADD, &again)) << "the shell took a duplicate add";
+
+  EXPECT_TRUE(tray.Restore()) << "the shell still had it";
+  EXPECT_TRUE(ShellHasIcon(window.Handle()));
+
+  ASSERT_TRUE(DeleteBehindItsBack(window.Handle()));
+  ASSERT_FALSE(ShellHasIcon(window.Handle()));
+  EXPECT_TRUE(tray.Restore()) << "the shell had lost it";
+  EXPECT_TRUE(tray.Shown());
+  EXPECT_TRUE(ShellHasIcon(window.Handle()));
+
+  // A shell that lost the icon without a broadcast: the next tooltip still arrives.
+  ASSERT_TRUE(DeleteBehindItsBack(window.Handle()));
+  EXPECT_TRUE(tray.Set(kHiddenTooltip));
+  EXPECT_TRUE(ShellHasIcon(window.Handle()));
+
+  EXPECT_TRUE(tray.Remove());
+  EXPECT_FALSE(ShellHasIcon(window.Handle()));
+  EXPECT_FALSE(tray.Restore()) << "a removed icon stays removed";
+  EXPECT_FALSE(ShellHasIcon(window.Handle()));
+}
+
+// What reaches the shell, from a recorder in Shell_NotifyIconW's place that answers
+// from a script: the shapes of the calls that the real shell cannot show.
+struct ShellCall {
+  DWORD action;
+  std::wstring tooltip;
+  bool operator==(const ShellCall&) const = default;
+};
+
+struct ShellRecorder {
+  static inline std::vector<ShellCall> calls;
+  static inline std::deque<BOOL> answers;  // TRUE once they run out
+  static inline std::vector<std::string> faults;
+
+  static BOOL WINAPI Notify(DWORD action, PNOTIFYICONDATAW data) {
+    const bool deleting = action == NIM_DELETE;
+    const UINT flags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    if (data->cbSize != sizeof *data || data->uID != kTrayIconId) faults.push_back("size or id");
+    if (!deleting && (data->uFlags != flags || data->uCallbackMessage != kTrayCallbackMessage ||
+                      data->hIcon == nullptr)) {
+      faults.push_back("flags, callback or icon");
+    }
+    calls.push_back({action, deleting ? L"" : data->szTip});
+    if (answers.empty()) return TRUE;
+    const BOOL answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+};
+
+TEST(TrayIconRestore, TellsTheShellAddFirstThenModifyWithTheCurrentTooltip) {
+  const std::wstring first = win::ToUtf16(kFirstTooltip);
+  const std::wstring hidden = win::ToUtf16(kHiddenTooltip);
+  using Step = std::function<bool(win::TrayIcon&)>;
+  const Step set = [](win::TrayIcon& t) { return t.Set(kFirstTooltip); };
+  const Step setHidden = [](win::TrayIcon& t) { return t.Set(kHiddenTooltip); };
+  const Step restore = [](win::TrayIcon& t) { return t.Restore(); };
+  const Step remove = [](win::TrayIcon& t) { return t.Remove(); };
+  struct Row {
+    const char* what;
+    std::vector<Step> before;  // run with the shell saying yes
+    std::deque<BOOL> answers;  // the shell's answers to the step under test
+    Step step;
+    std::vector<ShellCall> expected;
+    bool result;
+    bool shown;
+  };
+  const Row rows[] = {
+      {"a restarted shell takes the add", {set}, {TRUE}, restore, {{NIM_ADD, first}}, true, true},
+      {"a shell that still has the icon is told to modify",
+       {set},
+       {FALSE, TRUE},
+       restore,
+       {{NIM_ADD, first}, {NIM_MODIFY, first}},
+       true,
+       true},
+      {"the current tooltip, not the first",
+       {set, setHidden},
+       {FALSE, TRUE},
+       restore,
+       {{NIM_ADD, hidden}, {NIM_MODIFY, hidden}},
+       true,
+       true},
+      {"a shell that takes neither", {set}, {FALSE, FALSE}, restore,
+       {{NIM_ADD, first}, {NIM_MODIFY, first}}, false, false},
+      {"nothing after Remove", {set, remove}, {}, restore, {}, false, false},
+      {"nothing before the first Set", {}, {}, restore, {}, false, false},
+      {"a shell that lost the icon gets it added on the next Set",
+       {set},
+       {FALSE, TRUE},
+       setHidden,
+       {{NIM_MODIFY, hidden}, {NIM_ADD, hidden}},
+       true,
+       true},
+      {"an icon the shell still knows from before is modified on the first Set",
+       {},
+       {FALSE, TRUE},
+       set,
+       {{NIM_ADD, first}, {NIM_MODIFY, first}},
+       true,
+       true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ShellRecorder::faults.clear();
+    ShellRecorder::answers.clear();
+    {
+      win::TrayIcon tray(kTrayIconId, kTrayCallbackMessage, &ShellRecorder::Notify);
+      tray.SetWindow(reinterpret_cast<HWND>(0x1234));
+      for (const Step& step : row.before) step(tray);
+      ShellRecorder::calls.clear();
+      ShellRecorder::answers = row.answers;
+      EXPECT_EQ(row.step(tray), row.result);
+      EXPECT_EQ(ShellRecorder::calls, row.expected);
+      EXPECT_EQ(tray.Shown(), row.shown);
+    }
+    EXPECT_EQ(ShellRecorder::faults, std::vector<std::string>{});
+  }
+}
+
+// The shell was not there when the program started (the broadcast comes once it is):
+// the icon that the first Set could not place arrives with the broadcast.
+TEST(TrayIconRestore, PlacesAnIconThatNoShellTookAtStart) {
+  ShellRecorder::answers = {FALSE, FALSE};
+  win::TrayIcon tray(kTrayIconId, kTrayCallbackMessage, &ShellRecorder::Notify);
+  tray.SetWindow(reinterpret_cast<HWND>(0x1234));
+  EXPECT_FALSE(tray.Set(kFirstTooltip));
+  EXPECT_FALSE(tray.Shown());
+  ShellRecorder::calls.clear();
+  EXPECT_TRUE(tray.Restore());
+  EXPECT_TRUE(tray.Shown());
+  EXPECT_EQ(ShellRecorder::calls,
+            (std::vector<ShellCall>{{NIM_ADD, win::ToUtf16(kFirstTooltip)}}));
 }
 
 }  // namespace

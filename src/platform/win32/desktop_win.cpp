@@ -8,9 +8,7 @@
 #include <utility>
 
 #include "platform/win32/browser_box_win.h"
-#include "platform/win32/clipboard_viewer_win.h"
 #include "platform/win32/clipboard_win.h"
-#include "platform/win32/message_pump_win.h"
 #include "platform/win32/wide_text_win.h"
 
 namespace qv::win {
@@ -146,8 +144,19 @@ void WindowsDesktop::SetProperty(Control control, Property property, const Prope
         ::ShowWindow(window, SW_HIDE);
         return;
       }
-      ::ShowWindow(window, ::IsIconic(window) ? SW_RESTORE : SW_SHOW);
-      ::SetForegroundWindow(window);
+      // Shown on top but not activated: a run started by a copy must leave the
+      // keyboard with the program the user is typing in.
+      if (::IsIconic(window)) {
+        // Restoring a minimised window gives it the focus (Wine's ShowWindow does so
+        // even for SW_SHOWNOACTIVATE), so it stays minimised and its taskbar button
+        // flashes until the user comes to it.
+        if (!::IsWindowVisible(window)) ::ShowWindow(window, SW_SHOWMINNOACTIVE);
+        FLASHWINFO flash{sizeof flash, window, FLASHW_TRAY | FLASHW_TIMERNOFG, 0, 0};
+        ::FlashWindowEx(&flash);
+        return;
+      }
+      ::ShowWindow(window, SW_SHOWNOACTIVATE);
+      ::SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       return;
     case Property::Content: {
       if (text == nullptr) return;
@@ -193,12 +202,12 @@ void WindowsDesktop::ClearClipboard() { win::ClearClipboard(Window(Control::主�
 void WindowsDesktop::JoinClipboardChain() {
   HWND main = Window(Control::主窗口);
   if (main == nullptr) return;
-  win::JoinClipboardChain(main, [this] {
+  viewer_.Join(main, [this] {
     if (onClipboardNotification) onClipboardNotification();
   });
 }
 
-void WindowsDesktop::LeaveClipboardChain() { win::LeaveClipboardChain(); }
+void WindowsDesktop::LeaveClipboardChain() { viewer_.Leave(); }
 
 void WindowsDesktop::AppendEditText(Control editBox, const Text& text) {
   HWND box = Window(editBox);
@@ -225,13 +234,13 @@ void WindowsDesktop::OpenUrl(const Text& url) {
   ::ShellExecuteW(nullptr, L"open", ToUtf16(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-void WindowsDesktop::ProcessPendingEvents() { ProcessPendingMessages(Window(Control::主窗口)); }
+void WindowsDesktop::ProcessPendingEvents() { pump_.ProcessPending(Window(Control::主窗口)); }
 
 void WindowsDesktop::ExitProgram(int code) {
-  StopEventHandling();
+  pump_.Stop();
   if (exitRoutine) exitRoutine();
   tray_.Remove();
-  win::LeaveClipboardChain();
+  viewer_.Leave();
   browser_.reset();
   ::ExitProcess(static_cast<UINT>(code));
 }

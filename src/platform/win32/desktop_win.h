@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "platform/desktop.h"
+#include "platform/win32/clipboard_viewer_win.h"
+#include "platform/win32/message_pump_win.h"
 #include "platform/win32/tray_icon_win.h"
 #include "platform/win32/windows_include.h"
 
@@ -39,6 +41,9 @@ class WindowsDesktop final : public DesktopServices {
   // Explorer came back (the "TaskbarCreated" broadcast): the icon goes back in.
   void OnTaskbarCreated();
   [[nodiscard]] const TrayIcon& Tray() const { return tray_; }
+  // The thread's loop; window procedures ask it whether handling has stopped.
+  [[nodiscard]] const MessagePump& Pump() const { return pump_; }
+  [[nodiscard]] bool EventHandlingStopped() const { return pump_.Stopped(); }
 
   PropertyValue GetProperty(Control control, Property property) override;
   void SetProperty(Control control, Property property, const PropertyValue& value) override;
@@ -64,6 +69,8 @@ class WindowsDesktop final : public DesktopServices {
   std::array<std::function<void()>, kControlCount> changed_;
   // The box the program is writing right now: its own EN_CHANGE is not the user's.
   HWND writing_ = nullptr;
+  MessagePump pump_;
+  ClipboardViewer viewer_{pump_};
   TrayIcon tray_;
   std::unique_ptr<BrowserBox> browser_;
 };

@@ -74,6 +74,7 @@ struct GlobalMemoryTraits : NullIsNone<HGLOBAL, ::GlobalFree> {};
 struct GlobalUnlockTraits : NullIsNone<HGLOBAL, ::GlobalUnlock> {};
 struct BstrTraits : NullIsNone<BSTR, ::SysFreeString> {};
 struct SafeArrayTraits : NullIsNone<SAFEARRAY*, ::SafeArrayDestroy> {};
+struct MappedViewTraits : NullIsNone<void*, ::UnmapViewOfFile> {};
 
 // Holds "the clipboard is open"; closing it is the release.
 struct ClipboardTraits {
@@ -98,6 +99,7 @@ using WindowHandle = UniqueHandle<WindowTraits>;
 using GlobalMemory = UniqueHandle<GlobalMemoryTraits>;
 using Bstr = UniqueHandle<BstrTraits>;
 using SafeArray = UniqueHandle<SafeArrayTraits>;
+using MappedView = UniqueHandle<MappedViewTraits>;
 using OpenClipboardScope = UniqueHandle<ClipboardTraits>;
 template <typename Interface>
 using ComPtr = UniqueHandle<ComTraits<Interface>>;

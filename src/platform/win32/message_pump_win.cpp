@@ -3,8 +3,6 @@
 namespace qv::win {
 namespace {
 
-bool stopped = false;
-
 void Dispatch(const MSG& message, HWND mainWindow) {
   if (TranslateEscape(message, mainWindow)) return;
   ::TranslateMessage(&message);
@@ -12,9 +10,6 @@ void Dispatch(const MSG& message, HWND mainWindow) {
 }
 
 }  // namespace
-
-bool EventHandlingStopped() { return stopped; }
-void StopEventHandling() { stopped = true; }
 
 bool TranslateEscape(const MSG& message, HWND mainWindow) {
   if (message.message != WM_KEYDOWN || message.wParam != VK_ESCAPE || mainWindow == nullptr) {
@@ -30,7 +25,7 @@ bool TranslateEscape(const MSG& message, HWND mainWindow) {
   return true;
 }
 
-void ProcessPendingMessages(HWND mainWindow) {
+void MessagePump::ProcessPending(HWND mainWindow) const {
   MSG message;
   // Look before taking: a WM_QUIT must stay for the loop that owns it.
   while (::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) {
@@ -45,7 +40,7 @@ void ProcessPendingMessages(HWND mainWindow) {
   }
 }
 
-int RunMessageLoop(HWND mainWindow) {
+int MessagePump::Run(HWND mainWindow) const {
   MSG message;
   BOOL got;
   while ((got = ::GetMessageW(&message, nullptr, 0, 0)) != 0) {

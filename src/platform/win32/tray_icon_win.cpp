@@ -1,7 +1,5 @@
 #include "platform/win32/tray_icon_win.h"
 
-#include <shellapi.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -79,20 +77,27 @@ bool TrayIcon::Notify(DWORD action, HICON icon, const Text& tooltip) {
     tip.resize(std::min(tip.size(), std::size(data.szTip) - 1));
     std::copy(tip.begin(), tip.end(), data.szTip);
   }
-  return ::Shell_NotifyIconW(action, &data) != FALSE;
+  return notify_(action, &data) != FALSE;
+}
+
+bool TrayIcon::Place(DWORD first, DWORD fallback) {
+  IconHandle image = LoadTrayIconImage();
+  shown_ = Notify(first, image.Get(), tooltip_) || Notify(fallback, image.Get(), tooltip_);
+  icon_ = std::move(image);
+  return shown_;
 }
 
 bool TrayIcon::Set(const Text& tooltip) {
-  IconHandle image = LoadTrayIconImage();
-  bool done = Notify(shown_ ? NIM_MODIFY : NIM_ADD, image.Get(), tooltip);
-  if (done) shown_ = true;
+  wanted_ = true;
   tooltip_ = tooltip;
-  icon_ = std::move(image);
-  return done;
+  // A shell that lost the icon without telling refuses the modification; one that
+  // still has it refuses a second add.
+  return shown_ ? Place(NIM_MODIFY, NIM_ADD) : Place(NIM_ADD, NIM_MODIFY);
 }
 
 bool TrayIcon::Remove() {
-  if (!shown_) return false;
+  if (!wanted_) return false;
+  wanted_ = false;
   bool done = Notify(NIM_DELETE, nullptr, {});
   shown_ = false;
   icon_.Reset();
@@ -100,9 +105,10 @@ bool TrayIcon::Remove() {
 }
 
 bool TrayIcon::Restore() {
-  if (!shown_) return false;
-  shown_ = false;
-  return Set(tooltip_);
+  if (!wanted_) return false;
+  // A restarted shell knows no icon, but the broadcast also comes when it only
+  // redraws its taskbar (a resolution or DPI change), and then it refuses the add.
+  return Place(NIM_ADD, NIM_MODIFY);
 }
 
 }  // namespace qv::win

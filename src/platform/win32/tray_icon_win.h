@@ -1,6 +1,10 @@
 // The window's one notification-area icon, drawn from the TrayIconImage resource.
 #pragma once
 
+#include "platform/win32/windows_include.h"
+
+#include <shellapi.h>
+
 #include <cstddef>
 #include <string_view>
 
@@ -26,7 +30,11 @@ inline constexpr int kTooltipLimit = 62;
 
 class TrayIcon {
  public:
-  TrayIcon(UINT id, UINT callbackMessage) : id_(id), callbackMessage_(callbackMessage) {}
+  // How the icon reaches the shell; tests put a recorder here.
+  using NotifyFunction = BOOL(WINAPI*)(DWORD action, PNOTIFYICONDATAW data);
+
+  TrayIcon(UINT id, UINT callbackMessage, NotifyFunction notify = &::Shell_NotifyIconW)
+      : id_(id), callbackMessage_(callbackMessage), notify_(notify) {}
   ~TrayIcon() { Remove(); }
   TrayIcon(const TrayIcon&) = delete;
   TrayIcon& operator=(const TrayIcon&) = delete;
@@ -36,16 +44,23 @@ class TrayIcon {
   // each time, the previous one destroyed once the shell has let go of it.
   bool Set(const Text& tooltip);
   bool Remove();
+  // Whether the shell took the icon the last time it was told.
   [[nodiscard]] bool Shown() const { return shown_; }
-  // Puts the icon back after Explorer restarts (the "TaskbarCreated" broadcast).
+  [[nodiscard]] const Text& Tooltip() const { return tooltip_; }
+  // Puts the icon back with its current tooltip after Explorer restarts (the
+  // "TaskbarCreated" broadcast). Nothing when the program has no icon.
   bool Restore();
 
  private:
   bool Notify(DWORD action, HICON icon, const Text& tooltip);
+  // Tells the shell with `first`, then with `fallback` when it refuses.
+  bool Place(DWORD first, DWORD fallback);
 
   HWND window_ = nullptr;
   UINT id_;
   UINT callbackMessage_;
+  NotifyFunction notify_;
+  bool wanted_ = false;  // Set since the last Remove
   bool shown_ = false;
   Text tooltip_;
   IconHandle icon_;

@@ -1,0 +1,125 @@
+// The program the user is typing in: a window of the driver's own with an edit box,
+// on a thread of its own so that keystrokes reach it while the test waits.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "driver.h"
+
+namespace qv::e2e {
+
+class UserWindow {
+ public:
+  UserWindow() {
+    ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    thread_ = CreateThread(nullptr, 0, &UserWindow::Run, this, 0, &threadId_);
+    if (thread_) WaitForSingleObject(ready_, 10000);
+  }
+  ~UserWindow() {
+    if (window_) PostMessageW(window_, WM_CLOSE, 0, 0);
+    if (thread_) {
+      WaitForSingleObject(thread_, 10000);
+      CloseHandle(thread_);
+    }
+    CloseHandle(ready_);
+  }
+  UserWindow(const UserWindow&) = delete;
+  UserWindow& operator=(const UserWindow&) = delete;
+
+  [[nodiscard]] HWND Window() const { return window_; }
+
+  // Takes the foreground and puts the keyboard focus into the edit box, as a click
+  // into it would; true once both hold.
+  bool TakeKeyboard(Millis timeout) {
+    PostMessageW(window_, kTakeKeyboard, 0, 0);
+    return WaitUntil([&] { return HasKeyboard(); }, timeout);
+  }
+  // Its window is the foreground and its edit box has the focus.
+  [[nodiscard]] bool HasKeyboard() const {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetForegroundWindow() == window_ && GetGUIThreadInfo(threadId_, &info) &&
+           info.hwndFocus == edit_;
+  }
+  [[nodiscard]] std::string Text() const {
+    wchar_t text[256] = {};
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(edit_, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_NORMAL,
+                        5000, &copied);
+    return Utf8(std::wstring_view(text, copied));
+  }
+
+  // Presses and releases each key as the keyboard does: input for whichever window
+  // has the focus. Letters and digits, typed lower case.
+  static bool Type(std::string_view keys) {
+    std::vector<INPUT> inputs;
+    for (char key : keys) {
+      const WORD vk = static_cast<WORD>(key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key);
+      for (DWORD flags : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = vk;
+        input.ki.dwFlags = flags;
+        inputs.push_back(input);
+      }
+    }
+    return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) ==
+           inputs.size();
+  }
+
+ private:
+  static constexpr UINT kTakeKeyboard = WM_APP + 1;
+
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<UserWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    switch (message) {
+      case kTakeKeyboard:
+        SetForegroundWindow(window);
+        if (self) SetFocus(self->edit_);
+        return 0;
+      case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+      default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+  }
+
+  static DWORD WINAPI Run(void* parameter) {
+    auto* self = static_cast<UserWindow*>(parameter);
+    static const ATOM kClass = [] {
+      WNDCLASSW windowClass{};
+      windowClass.lpfnWndProc = Procedure;
+      windowClass.hInstance = GetModuleHandleW(nullptr);
+      windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+      windowClass.lpszClassName = L"QuorvexDriverUserWindow";
+      return RegisterClassW(&windowClass);
+    }();
+    self->window_ = CreateWindowW(MAKEINTATOM(kClass), L"editor", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                  660, 80, 420, 200, nullptr, nullptr, GetModuleHandleW(nullptr),
+                                  nullptr);
+    if (self->window_) {
+      SetWindowLongPtrW(self->window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+      self->edit_ = CreateWindowW(L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
+                                  10, 10, 380, 30, self->window_, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    }
+    SetEvent(self->ready_);
+    if (!self->window_) return 1;
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    return 0;
+  }
+
+  HANDLE ready_ = nullptr;
+  HANDLE thread_ = nullptr;
+  DWORD threadId_ = 0;
+  HWND window_ = nullptr;
+  HWND edit_ = nullptr;
+};
+
+}  // namespace qv::e2e
