@@ -61,9 +61,9 @@ std::basic_string_view<unsigned char> TrayIconImageBytes(HMODULE module) {
   return {static_cast<const unsigned char*>(data), ::SizeofResource(module, found)};
 }
 
-IconHandle LoadTrayIconImage(HMODULE module) {
+IconHandle LoadTrayIconImage(HMODULE module, int size) {
   std::basic_string_view<unsigned char> ico = TrayIconImageBytes(module);
-  return IconFromIcoFile(ico.data(), ico.size());
+  return IconFromIcoFile(ico.data(), ico.size(), size);
 }
 
 bool TrayIcon::Notify(DWORD action, HICON icon, const Text& tooltip) {
@@ -83,7 +83,10 @@ bool TrayIcon::Notify(DWORD action, HICON icon, const Text& tooltip) {
 }
 
 bool TrayIcon::Set(const Text& tooltip) {
-  IconHandle image = LoadTrayIconImage();
+  // The notification area shows small icons, at the DPI of the window's monitor.
+  const UINT dpi = window_ != nullptr ? ::GetDpiForWindow(window_) : 0;
+  IconHandle image = LoadTrayIconImage(
+      nullptr, ::GetSystemMetricsForDpi(SM_CXSMICON, dpi != 0 ? dpi : ::GetDpiForSystem()));
   bool done = Notify(shown_ ? NIM_MODIFY : NIM_ADD, image.Get(), tooltip);
   if (done) shown_ = true;
   tooltip_ = tooltip;
