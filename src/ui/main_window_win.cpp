@@ -185,13 +185,13 @@ void MainWindow::SetIcons() {
     return win::IconHandle(static_cast<HICON>(::LoadImageW(
         instance, MAKEINTRESOURCEW(kProgramIconId), IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
   };
-  win::IconHandle big = load(SM_CXICON);
-  win::IconHandle small = load(SM_CXSMICON);
-  ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.Get()));
-  ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.Get()));
+  win::IconHandle large = load(SM_CXICON);
+  win::IconHandle caption = load(SM_CXSMICON);
+  ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(large.Get()));
+  ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(caption.Get()));
   // The window no longer shows the previous ones.
-  bigIcon_ = std::move(big);
-  smallIcon_ = std::move(small);
+  bigIcon_ = std::move(large);
+  smallIcon_ = std::move(caption);
 }
 
 void MainWindow::CreateControls() {
@@ -224,7 +224,6 @@ void MainWindow::CreateControls() {
     previous = control;
     BindControl(layout, control);
   }
-  oldFonts_.clear();
   tabOrder_ = {::GetDlgItem(window_, kId编辑框1), ::GetDlgItem(window_, kId选择框1),
                ::GetDlgItem(window_, kId按钮1)};
   for (HWND stop : tabOrder_) {
