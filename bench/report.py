@@ -29,6 +29,9 @@ def size_goal(p, r):
 ROWS = [
     ("startup", "Start-up: process start to the main window visible",
      "a bare window program", ratio_goal(1.3), False),
+    ("startup_themed", "the same start-up",
+     "the same window, manifest, nine controls and fonts without the program", ratio_goal(1.15),
+     True),
     ("clipboard_to_request", "Clipboard to request: SetClipboardData to the request at the resolver",
      "a plain WinINet GET from the driver", request_goal, False),
     ("reply_64mib", "64 MiB reply: HttpRequest",

@@ -69,6 +69,15 @@ qv_wine_prefix() {
   fi
 }
 
+# A fresh prefix (as qv_wine_prefix) whose screen has the given DPI: LogPixels is
+# read when a process starts, so it is set before anything runs in it.
+qv_wine_prefix_at_dpi() {
+  local dir=$1 dpi=$2
+  qv_wine_prefix "$dir"
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  wineserver -w 2>/dev/null || true
+}
+
 # Waits up to 10 s for a line matching the pattern in the file, while the process
 # (when given) lives.
 qv_wait_for_line() {

@@ -1,7 +1,8 @@
 // The program against bare references, from outside, as the end-to-end driver sees it:
-//   ui_bench startup QUORVEX.exe BARE.exe [RUNS]
+//   ui_bench startup QUORVEX.exe BARE.exe THEMED.exe [RUNS]
 //     start-up to a visible main window and the peak working set once settled, the
-//     two programs started in turns;
+//     program, the bare window and the themed one (the same window, manifest,
+//     controls and fonts without the program) started in turns;
 //   ui_bench clipboard QUORVEX.exe RESOLVER_BASE REQUEST_LOG [RUNS]
 //     a share link put on the clipboard until its request reaches the local resolver,
 //     in turns with a plain WinINet GET from here to the same resolver.
@@ -29,6 +30,7 @@ using e2e::operator""_ms;
 using e2e::operator""_s;
 
 constexpr wchar_t kBareWindowClass[] = L"QuorvexBenchBareWindow";
+constexpr wchar_t kThemedWindowClass[] = L"QuorvexBenchThemedWindow";
 // The run's last log line: the page was cut and written into the browser box.
 constexpr wchar_t kRunDoneLog[] = L"服务器识别成功";
 
@@ -129,30 +131,39 @@ class Started {
   bool quorvex_ = false;
 };
 
-int StartupRows(const std::string& quorvex, const std::string& bare, int runs) {
-  std::vector<double> programStart, bareStart, programPeak, barePeak;
+int StartupRows(const std::string& quorvex, const std::string& bare, const std::string& themed,
+                int runs) {
+  struct Side {
+    const std::string& path;
+    const wchar_t* windowClass;
+    bool isQuorvex;
+    std::vector<double> start, peak;
+  };
+  Side sides[] = {{quorvex, kMainWindowClass, true, {}, {}},
+                  {bare, kBareWindowClass, false, {}, {}},
+                  {themed, kThemedWindowClass, false, {}, {}}};
+  constexpr int kSides = 3;
   // One round of each first, unmeasured: the first start of a program pays for the
   // disk cache and the prefix's first touch.
   for (int round = -1; round < runs; ++round) {
-    for (int which = 0; which < 2; ++which) {
-      const bool isQuorvex = (which + round) % 2 == 0;  // alternate who goes first
+    for (int turn = 0; turn < kSides; ++turn) {
+      Side& side = sides[(turn + round + kSides) % kSides];  // who goes first rotates
       Started started;
-      if (isQuorvex) started.MarkQuorvex();
-      if (!started.Start(isQuorvex ? quorvex : bare, isQuorvex ? kMainWindowClass : kBareWindowClass)) {
-        return 1;
-      }
+      if (side.isQuorvex) started.MarkQuorvex();
+      if (!started.Start(side.path, side.windowClass)) return 1;
       const double seconds = started.StartSeconds();
       started.Settle();
       const std::optional<double> peak = started.PeakWorkingSet();
       started.End();
       if (round < 0) continue;
-      (isQuorvex ? programStart : bareStart).push_back(seconds * 1000);
-      if (peak) (isQuorvex ? programPeak : barePeak).push_back(*peak / (1 << 20));
+      side.start.push_back(seconds * 1000);
+      if (peak) side.peak.push_back(*peak / (1 << 20));
     }
   }
-  PrintRow("startup", programStart, bareStart, "ms");
-  if (!programPeak.empty() && !barePeak.empty()) {
-    PrintRow("peak_working_set", programPeak, barePeak, "MiB");
+  PrintRow("startup", sides[0].start, sides[1].start, "ms");
+  PrintRow("startup_themed", sides[0].start, sides[2].start, "ms");
+  if (!sides[0].peak.empty() && !sides[1].peak.empty()) {
+    PrintRow("peak_working_set", sides[0].peak, sides[1].peak, "MiB");
   } else {
     std::fprintf(stderr, "the peak working set could not be read\n");
   }
@@ -331,7 +342,7 @@ int ClipboardRows(const std::string& quorvex, const std::string& base, const std
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: ui_bench startup QUORVEX.exe BARE.exe [RUNS]\n"
+               "usage: ui_bench startup QUORVEX.exe BARE.exe THEMED.exe [RUNS]\n"
                "       ui_bench clipboard QUORVEX.exe RESOLVER_BASE REQUEST_LOG [RUNS]\n");
   return 2;
 }
@@ -343,8 +354,9 @@ int main(int argc, char** argv) {
   using namespace qv::bench;
   if (argc < 2) return Usage();
   const std::string mode = argv[1];
-  if (mode == "startup" && argc >= 4) {
-    return StartupRows(argv[2], argv[3], RunsFromArgument(argc > 4 ? argv[4] : nullptr, 10));
+  if (mode == "startup" && argc >= 5) {
+    return StartupRows(argv[2], argv[3], argv[4],
+                       RunsFromArgument(argc > 5 ? argv[5] : nullptr, 10));
   }
   if (mode == "clipboard" && argc >= 5) {
     return ClipboardRows(argv[2], argv[3], argv[4],

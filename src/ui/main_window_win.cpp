@@ -1,7 +1,6 @@
 #include "ui/main_window_win.h"
 
 #include <commctrl.h>
-#include <windowsx.h>
 
 #include <string>
 
@@ -14,114 +13,13 @@
 namespace qv::ui {
 namespace {
 
-constexpr int kOuterWidth = 617;
-constexpr int kOuterHeight = 494;
 constexpr DWORD kMainStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-constexpr wchar_t kFontFace[] = L"微软雅黑";
 constexpr int kProgramIconId = 1;
-constexpr UINT_PTR kLinkBoxSubclassId = 1;
 constexpr UINT_PTR kHelpBoxSubclassId = 2;
 constexpr UINT kHostBrowserMessage = WM_APP + 1;
 
 static_assert(kTrayCallbackMessage == WM_APP + 100);
-
-// Children overlap (标签2 lies beneath the log box): each clips its siblings.
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
-
-struct FontChoice {
-  int height = 0;  // character height in pixels; 0: the default GUI font
-  bool bold = false;
-};
-
-struct ControlLayout {
-  int id;
-  const wchar_t* windowClass;  // null: the browser box
-  DWORD style;
-  DWORD exStyle;
-  int x, y, width, height;
-  const wchar_t* text;
-  FontChoice font;
-};
-
-// Stacking order, top to bottom. Multi-line boxes have no ES_AUTOHSCROLL, so their
-// lines wrap at the edge. ES_AUTOVSCROLL without WS_VSCROLL: no scroll bar, yet a
-// box without it may refuse text that would run past its bottom edge.
-constexpr ControlLayout kControls[] = {
-    {kId编辑框3,
-     WC_EDITW,
-     kChild | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL,
-     WS_EX_CLIENTEDGE,
-     6,
-     186,
-     464,
-     35,
-     L"",
-     {}},
-    {kId选择框1,
-     WC_BUTTONW,
-     kChild | WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFT | BS_VCENTER,
-     0,
-     481,
-     190,
-     120,
-     24,
-     L"开启监听剪贴板",
-     {14, false}},
-    {kId标签2, WC_STATICW, kChild | SS_LEFT | SS_NOPREFIX, 0, 9, 184, 368, 33, L"", {}},
-    {kId标签1,
-     WC_STATICW,
-     kChild | SS_LEFT | SS_NOPREFIX,
-     0,
-     134,
-     440,
-     472,
-     24,
-     L"配合IDM下载速度还是比较可观，使用前可以重启光猫切换IP。一定要点击“点我下载”",
-     {}},
-    {kId按钮1,
-     WC_BUTTONW,
-     kChild | WS_TABSTOP | BS_PUSHBUTTON,
-     0,
-     8,
-     440,
-     112,
-     24,
-     L"IDM6.38.1蓝奏下载",
-     {}},
-    {kId超文本浏览框1, nullptr, 0, 0, 6, 222, 600, 216, L"", {}},
-    // Disabled: no focus, no selection, no scrolling; painted by HelpBoxProc.
-    {kId编辑框2,
-     WC_EDITW,
-     kChild | WS_DISABLED | ES_MULTILINE | ES_AUTOVSCROLL,
-     WS_EX_CLIENTEDGE,
-     6,
-     62,
-     600,
-     122,
-     L"",
-     {14, true}},
-    {kId度盘链接,
-     WC_STATICW,
-     kChild | SS_LEFT | SS_NOPREFIX,
-     0,
-     8,
-     13,
-     80,
-     40,
-     L"度盘链接",
-     {19, true}},
-    {kId编辑框1,
-     WC_EDITW,
-     kChild | WS_TABSTOP | ES_AUTOHSCROLL,
-     WS_EX_CLIENTEDGE,
-     93,
-     13,
-     512,
-     40,
-     L"",
-     {16, false}},
-};
 
 // The controls the desktop services reach by name.
 struct Named {
@@ -194,11 +92,22 @@ LRESULT CALLBACK HelpBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
   return 0;
 }
 
-POINT CentredOnScreen() {
+// The outer size at the DPI: the client area of 617 x 494 at 96 DPI, scaled, inside
+// the frame the system draws at that DPI. At 96 DPI exactly 617 x 494.
+SIZE OuterSize(UINT dpi) {
+  RECT frame{};
+  ::AdjustWindowRectExForDpi(&frame, kMainStyle, FALSE, 0, kDesignDpi);
+  RECT outer{0, 0, Scaled(kOuterWidth - (frame.right - frame.left), dpi),
+             Scaled(kOuterHeight - (frame.bottom - frame.top), dpi)};
+  ::AdjustWindowRectExForDpi(&outer, kMainStyle, FALSE, 0, dpi);
+  return {outer.right - outer.left, outer.bottom - outer.top};
+}
+
+POINT CentredOnScreen(SIZE outer) {
   RECT area{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
   ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-  return {area.left + (area.right - area.left - kOuterWidth) / 2,
-          area.top + (area.bottom - area.top - kOuterHeight) / 2};
+  return {area.left + (area.right - area.left - outer.cx) / 2,
+          area.top + (area.bottom - area.top - outer.cy) / 2};
 }
 
 }  // namespace
@@ -206,68 +115,210 @@ POINT CentredOnScreen() {
 bool MainWindow::Create() {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   if (!RegisterMainClass(instance, &MainWindow::WindowProc)) return false;
-  POINT at = CentredOnScreen();
+  // The window takes the DPI of the monitor it lands on, as a rule the system's.
+  const UINT systemDpi = ::GetDpiForSystem();
+  SIZE outer = OuterSize(systemDpi);
+  POINT at = CentredOnScreen(outer);
   window_ = ::CreateWindowExW(0, kMainWindowClass, kMainWindowTitle, kMainStyle, at.x, at.y,
-                              kOuterWidth, kOuterHeight, nullptr, nullptr, instance, this);
+                              outer.cx, outer.cy, nullptr, nullptr, instance, this);
   if (window_ == nullptr) return false;
+  dpi_ = ::GetDpiForWindow(window_);
+  if (dpi_ == 0) dpi_ = systemDpi;
+  if (dpi_ != systemDpi) {
+    outer = OuterSize(dpi_);
+    at = CentredOnScreen(outer);
+    ::SetWindowPos(window_, nullptr, at.x, at.y, outer.cx, outer.cy,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    SetIcons();
+  }
   desktop_.Attach(Control::主窗口, window_);
   // Explorer broadcasts this after a restart; the tray icon has to be added again.
   taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
   showInstance_ = ::RegisterWindowMessageW(kShowInstanceMessage);
+  MakeFonts();
   CreateControls();
   return true;
 }
 
-HFONT MainWindow::Font(int height, bool bold) {
-  if (height == 0 || fontCount_ == fonts_.size()) {
-    return static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+void MainWindow::MakeFonts() {
+  std::vector<MadeFont> made;
+  const auto add = [&](FontChoice choice) {
+    for (const MadeFont& font : made) {
+      if (font.choice.height == choice.height && font.choice.bold == choice.bold) return;
+    }
+    HFONT handle = nullptr;
+    if (choice.height != 0) {
+      handle = ::CreateFontW(-Scaled(choice.height, dpi_), 0, 0, 0, choice.bold ? FW_BOLD : FW_NORMAL,
+                             FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                             kFontFace);
+    } else if (dpi_ != ::GetDpiForSystem()) {
+      // The stock GUI font is made for the system's DPI; another monitor's needs a
+      // copy at its own.
+      LOGFONTW logical{};
+      ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof logical, &logical);
+      logical.lfHeight = ::MulDiv(logical.lfHeight, static_cast<int>(dpi_),
+                                  static_cast<int>(::GetDpiForSystem()));
+      logical.lfWidth = 0;
+      handle = ::CreateFontIndirectW(&logical);
+    }
+    made.push_back({choice, win::FontHandle(handle)});
+  };
+  for (const ControlLayout& layout : kControls) add(layout.font);
+  // The controls still hold the old fonts until PlaceControls: those go after it.
+  std::swap(fonts_, made);
+  oldFonts_ = std::move(made);
+}
+
+HFONT MainWindow::Font(FontChoice choice) const {
+  for (const MadeFont& font : fonts_) {
+    if (font.choice.height == choice.height && font.choice.bold == choice.bold && font.font) {
+      return font.font.Get();
+    }
   }
-  win::FontHandle& font = fonts_[fontCount_++];
-  font.Reset(::CreateFontW(-height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                           GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                           DEFAULT_PITCH | FF_DONTCARE, kFontFace));
-  return font.Get();
+  return static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+}
+
+void MainWindow::SetIcons() {
+  HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  const auto load = [&](int metric) {
+    const int size = ::GetSystemMetricsForDpi(metric, dpi_);
+    return win::IconHandle(static_cast<HICON>(::LoadImageW(
+        instance, MAKEINTRESOURCEW(kProgramIconId), IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
+  };
+  win::IconHandle large = load(SM_CXICON);
+  win::IconHandle caption = load(SM_CXSMICON);
+  ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(large.Get()));
+  ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(caption.Get()));
+  // The window no longer shows the previous ones.
+  bigIcon_ = std::move(large);
+  smallIcon_ = std::move(caption);
 }
 
 void MainWindow::CreateControls() {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  HWND previous = nullptr;  // the control created last, to stack the next beneath it
   for (const ControlLayout& layout : kControls) {
+    const RECT bounds = ScaledBounds(layout, dpi_);
     HWND control = nullptr;
-    if (layout.windowClass == nullptr) {
-      RECT bounds{layout.x, layout.y, layout.x + layout.width, layout.y + layout.height};
+    if (layout.kind == ControlKind::kBrowserBox) {
       std::unique_ptr<win::BrowserBox> box = win::BrowserBox::CreateHost(window_, layout.id, bounds);
       if (box) control = box->Window();
       desktop_.AttachBrowser(std::move(box));
     } else {
-      control = ::CreateWindowExW(layout.exStyle, layout.windowClass, layout.text, layout.style, layout.x,
-                                  layout.y, layout.width, layout.height, window_,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)), instance,
-                                  nullptr);
+      const wchar_t* windowClass = layout.kind == ControlKind::kEditBox ? WC_EDITW
+                                   : layout.kind == ControlKind::kLabel ? WC_STATICW
+                                                                        : WC_BUTTONW;
+      control = ::CreateWindowExW(layout.exStyle, windowClass, layout.text, layout.style,
+                                  bounds.left, bounds.top, bounds.right - bounds.left,
+                                  bounds.bottom - bounds.top, window_,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)),
+                                  instance, nullptr);
       if (control != nullptr) {
-        ::SendMessageW(control, WM_SETFONT,
-                       reinterpret_cast<WPARAM>(Font(layout.font.height, layout.font.bold)), FALSE);
+        ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(Font(layout.font)), FALSE);
       }
     }
     if (control == nullptr) continue;
     // Each one directly beneath the one made before it.
-    ::SetWindowPos(control, previous_ != nullptr ? previous_ : HWND_TOP, 0, 0, 0, 0,
+    ::SetWindowPos(control, previous != nullptr ? previous : HWND_TOP, 0, 0, 0, 0,
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    previous_ = control;
+    previous = control;
+    BindControl(layout, control);
   }
+  tabOrder_ = {::GetDlgItem(window_, kId编辑框1), ::GetDlgItem(window_, kId选择框1),
+               ::GetDlgItem(window_, kId按钮1)};
+  for (HWND stop : tabOrder_) {
+    if (win::ControlWindow* control = win::ControlWindow::From(stop)) {
+      control->onTab = [this, stop](bool backwards) { MoveFocus(stop, backwards); };
+    }
+  }
+}
 
-  for (const Named& named : kNamedControls) {
-    desktop_.Attach(named.control, ::GetDlgItem(window_, named.id));
+void MainWindow::BindControl(const ControlLayout& layout, HWND control) {
+  const auto named = [&]() -> const Named* {
+    for (const Named& entry : kNamedControls) {
+      if (entry.id == layout.id) return &entry;
+    }
+    return nullptr;
+  }();
+  switch (layout.kind) {
+    case ControlKind::kEditBox: {
+      auto box = std::make_unique<win::EditBox>(control, &desktop_.Pump());
+      if (named != nullptr) desktop_.AttachEditBox(named->control, *box);
+      if (layout.id == kId编辑框1) {
+        box->onTextChanged = OnLinkTextChanged;
+        box->onMouseDown = OnLinkBoxMouseDown;
+        // No length limit on the link box.
+        ::SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
+        linkBox_ = box.get();
+      } else if (layout.id == kId编辑框3) {
+        // The log box takes every entry of a long run.
+        ::SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
+      } else if (layout.id == kId编辑框2) {
+        helpBox_ = control;
+        ::SetWindowSubclass(control, &HelpBoxProc, kHelpBoxSubclassId, 0);
+      }
+      controls_.push_back(std::move(box));
+      return;
+    }
+    case ControlKind::kCheckBox: {
+      auto box = std::make_unique<win::CheckBox>(control, &desktop_.Pump());
+      if (named != nullptr) desktop_.Attach(named->control, control);
+      box->SetChecked(true);
+      controls_.push_back(std::move(box));
+      return;
+    }
+    case ControlKind::kButton: {
+      auto button = std::make_unique<win::PushButton>(control, &desktop_.Pump());
+      button->onClick = OnIdmButtonClicked;
+      controls_.push_back(std::move(button));
+      return;
+    }
+    case ControlKind::kLabel:
+    case ControlKind::kBrowserBox:
+      return;
   }
-  helpBox_ = desktop_.Window(Control::编辑框2);
-  HWND linkBox = desktop_.Window(Control::编辑框1);
-  // No length limit on the link box; the log box takes every entry of a long run.
-  ::SendMessageW(linkBox, EM_SETLIMITTEXT, 0, 0);
-  ::SendMessageW(desktop_.Window(Control::编辑框3), EM_SETLIMITTEXT, 0, 0);
-  ::SendMessageW(desktop_.Window(Control::选择框1), BM_SETCHECK, BST_CHECKED, 0);
-  ::SetWindowSubclass(linkBox, &MainWindow::LinkBoxProc, kLinkBoxSubclassId,
-                      reinterpret_cast<DWORD_PTR>(this));
-  ::SetWindowSubclass(helpBox_, &HelpBoxProc, kHelpBoxSubclassId, 0);
-  desktop_.SetChangedHandler(Control::编辑框1, OnLinkTextChanged);
+}
+
+void MainWindow::PlaceControls() {
+  for (const ControlLayout& layout : kControls) {
+    HWND control = ::GetDlgItem(window_, layout.id);
+    if (control == nullptr) continue;
+    const RECT bounds = ScaledBounds(layout, dpi_);
+    ::SetWindowPos(control, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
+                   bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (layout.kind != ControlKind::kBrowserBox) {
+      ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(Font(layout.font)), TRUE);
+    }
+  }
+}
+
+void MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
+  dpi_ = dpi;
+  ::SetWindowPos(window_, nullptr, suggested.left, suggested.top,
+                 suggested.right - suggested.left, suggested.bottom - suggested.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  MakeFonts();
+  PlaceControls();
+  oldFonts_.clear();
+  SetIcons();
+  ::InvalidateRect(window_, nullptr, TRUE);
+}
+
+void MainWindow::MoveFocus(HWND from, bool backwards) {
+  const auto count = static_cast<int>(tabOrder_.size());
+  int at = 0;
+  while (at < count && tabOrder_[static_cast<std::size_t>(at)] != from) ++at;
+  if (at == count) return;
+  for (int step = 1; step < count; ++step) {
+    const int next = (at + (backwards ? count - step : step)) % count;
+    HWND target = tabOrder_[static_cast<std::size_t>(next)];
+    if (target == nullptr || !::IsWindowEnabled(target) || !::IsWindowVisible(target)) continue;
+    ::SetFocus(target);
+    // As a dialog does: an edit box reached by Tab has its text selected.
+    if (target == tabOrder_[0]) ::SendMessageW(target, EM_SETSEL, 0, -1);
+    return;
+  }
 }
 
 void MainWindow::HostBrowser() {
@@ -292,15 +343,6 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam
   return self->HandleMessage(message, wParam, lParam);
 }
 
-LRESULT CALLBACK MainWindow::LinkBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                         UINT_PTR, DWORD_PTR data) {
-  const auto* self = reinterpret_cast<const MainWindow*>(data);
-  if (message == WM_LBUTTONDOWN && !self->desktop_.EventHandlingStopped()) {
-    OnLinkBoxMouseDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), static_cast<int>(wParam));
-  }
-  return ::DefSubclassProc(window, message, wParam, lParam);
-}
-
 void MainWindow::BringForward() {
   if (::IsIconic(window_)) ::ShowWindow(window_, SW_RESTORE);
   ::SetForegroundWindow(window_);
@@ -309,15 +351,34 @@ void MainWindow::BringForward() {
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
-      if (HIWORD(wParam) == EN_CHANGE) {
-        desktop_.OnEditChange(reinterpret_cast<HWND>(lParam));
-        return 0;
-      }
-      if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == kId按钮1) {
-        OnIdmButtonClicked();
+      if (lParam != 0 && win::RouteControlCommand(wParam, lParam)) return 0;
+      break;
+    case WM_ACTIVATE:
+      // Brought back by a click, the tray, Alt+Tab or a restore: the user comes to
+      // paste a link, so the link box has the focus, whatever had it before.
+      if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0 && linkBox_ != nullptr) {
+        ::SetFocus(linkBox_->Handle());
         return 0;
       }
       break;
+    case WM_SETFOCUS:
+      if (linkBox_ != nullptr) {
+        ::SetFocus(linkBox_->Handle());
+        return 0;
+      }
+      break;
+    case WM_CTLCOLORSTATIC:
+      // A read-only edit box asks as a label does and would be painted grey.
+      if (::GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == kId编辑框3) {
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+        ::SetBkColor(dc, ::GetSysColor(COLOR_WINDOW));
+        return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_WINDOW));
+      }
+      break;
+    case WM_DPICHANGED:
+      OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
     case kHostBrowserMessage:
       HostBrowser();
       return 0;

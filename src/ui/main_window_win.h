@@ -2,9 +2,13 @@
 #pragma once
 
 #include <array>
+#include <memory>
+#include <vector>
 
+#include "platform/win32/controls_win.h"
 #include "platform/win32/desktop_win.h"
 #include "platform/win32/handle.h"
+#include "ui/layout_win.h"
 
 namespace qv::ui {
 
@@ -15,10 +19,12 @@ class MainWindow {
   MainWindow& operator=(const MainWindow&) = delete;
 
   // The window, hidden and centred on the screen, with its controls in stacking
-  // order, each attached to the desktop services; the browser box is an empty area
-  // until HostBrowser. False when the window cannot be made.
+  // order, each attached to the desktop services, everything scaled to the window's
+  // DPI; the browser box is an empty area until HostBrowser. False when the window
+  // cannot be made.
   bool Create();
   [[nodiscard]] HWND Handle() const { return window_; }
+  [[nodiscard]] UINT Dpi() const { return dpi_; }
   // Initialises OLE on the thread and puts the web-browser control into the browser
   // box. HostBrowserSoon posts it to the window, for the message loop to run.
   void HostBrowser();
@@ -28,23 +34,39 @@ class MainWindow {
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  static LRESULT CALLBACK LinkBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                      UINT_PTR id, DWORD_PTR data);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   // Restored if minimised, then activated: for the user's own requests only.
   void BringForward();
   void CreateControls();
-  HFONT Font(int height, bool bold);
+  void BindControl(const ControlLayout& layout, HWND control);
+  // The fonts of the table at dpi_, made anew.
+  void MakeFonts();
+  [[nodiscard]] HFONT Font(FontChoice choice) const;
+  // Every control to its place and font at dpi_.
+  void PlaceControls();
+  void SetIcons();
+  void OnDpiChanged(UINT dpi, const RECT& suggested);
+  // Tab and Shift+Tab: link box, check box, button, round.
+  void MoveFocus(HWND from, bool backwards);
 
   win::WindowsDesktop& desktop_;
   HWND window_ = nullptr;
   HWND helpBox_ = nullptr;
-  HWND previous_ = nullptr;  // the control created last, to stack the next beneath it
+  UINT dpi_ = kDesignDpi;
   UINT taskbarCreated_ = 0;
   UINT showInstance_ = 0;
   bool oleStarted_ = false;
-  std::array<win::FontHandle, 4> fonts_;
-  std::size_t fontCount_ = 0;
+  std::vector<std::unique_ptr<win::ControlWindow>> controls_;
+  win::EditBox* linkBox_ = nullptr;
+  std::array<HWND, 3> tabOrder_{};
+  struct MadeFont {
+    FontChoice choice;
+    win::FontHandle font;
+  };
+  std::vector<MadeFont> fonts_;
+  std::vector<MadeFont> oldFonts_;  // still selected into controls until they are placed
+  win::IconHandle bigIcon_;
+  win::IconHandle smallIcon_;
 };
 
 // The program's entry: services, the main window, the created event, the message

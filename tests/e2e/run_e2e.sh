@@ -4,6 +4,7 @@
 # WINEPREFIX, or makes a virtual display and a fresh prefix of its own.
 #   run_e2e.sh TEST.exe [gtest arguments]
 # QV_E2E_LOCALE runs the program under that Unix locale (C gives code page 1252).
+# QV_E2E_DPI runs it in a fresh prefix whose screen has that DPI.
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 source "$root/scripts/lib.sh"
@@ -30,7 +31,11 @@ if [ -z "${DISPLAY:-}" ]; then
   qv_start_xvfb || exit 1
   own_xvfb=1
 fi
-if [ -z "${WINEPREFIX:-}" ]; then
+if [ -n "${QV_E2E_DPI:-}" ]; then
+  # The DPI is the prefix's: one of its own, whatever prefix the caller gave.
+  qv_wine_prefix_at_dpi "$work/prefix" "$QV_E2E_DPI"
+  own_prefix=1
+elif [ -z "${WINEPREFIX:-}" ]; then
   qv_wine_prefix "$work/prefix"
   own_prefix=1
 fi

@@ -44,7 +44,7 @@ class ClipboardTest : public ::testing::Test {
   ~ClipboardTest() override { desktop.LeaveClipboardChain(); }
 
   win::WindowsDesktop desktop{kTrayIconId, kTrayCallbackMessage};
-  TestWindow window{&desktop};
+  TestWindow window;
   int notifications = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/controls_win.h"
 #include "platform/win32/desktop_win.h"
 #include "platform/win32/wide_text_win.h"
 #include "test_window.h"
@@ -26,16 +27,15 @@ std::wstring WideText(HWND window) {
 class ContentWriteTest : public ::testing::Test {
  protected:
   ContentWriteTest() {
-    box = window.AddChild(L"EDIT", ES_AUTOHSCROLL, kBoxId);
     desktop.Attach(Control::主窗口, window.Handle());
-    desktop.Attach(Control::编辑框1, box);
-    desktop.SetChangedHandler(Control::编辑框1,
-                              [this] { seen.push_back(GetContent(desktop, Control::编辑框1)); });
+    desktop.AttachEditBox(Control::编辑框1, wrapper);
+    wrapper.onTextChanged = [this] { seen.push_back(GetContent(desktop, Control::编辑框1)); };
   }
 
   win::WindowsDesktop desktop{kTrayIconId, kTrayCallbackMessage};
-  TestWindow window{&desktop};
-  HWND box = nullptr;
+  TestWindow window;
+  HWND box = window.AddChild(L"EDIT", ES_AUTOHSCROLL, kBoxId);
+  win::EditBox wrapper{box};
   std::vector<Text> seen;
 };
 
@@ -66,11 +66,11 @@ TEST_F(ContentWriteTest, RaisesTheHandlerOnceWithTheNewTextInPlace) {
 
 TEST_F(ContentWriteTest, AWriteFromInsideTheHandlerRaisesItAgainOnce) {
   // The recognizer empties the link box from inside the link box's handler.
-  desktop.SetChangedHandler(Control::编辑框1, [this] {
+  wrapper.onTextChanged = [this] {
     Text now = GetContent(desktop, Control::编辑框1);
     seen.push_back(now);
     if (!now.empty()) SetContent(desktop, Control::编辑框1, "");
-  });
+  };
   SetContent(desktop, Control::编辑框1, "not a link");
   Pump();
   EXPECT_EQ(seen, (std::vector<Text>{"not a link", ""}));
@@ -110,7 +110,7 @@ class AppendTest : public ::testing::Test {
   }
 
   win::WindowsDesktop desktop{kTrayIconId, kTrayCallbackMessage};
-  TestWindow window{&desktop};
+  TestWindow window;
   HWND box = nullptr;
 };
 

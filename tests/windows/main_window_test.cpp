@@ -19,12 +19,54 @@
 namespace qv::wintest {
 namespace {
 
+std::string Utf8Of(const std::wstring& text) {
+  std::string bytes(text.size() * 3, '\0');
+  bytes.resize(static_cast<std::size_t>(::WideCharToMultiByte(
+      CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(),
+      static_cast<int>(bytes.size()), nullptr, nullptr)));
+  return bytes;
+}
+
 std::wstring WideText(HWND window) {
   std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
   text.resize(static_cast<std::size_t>(
       ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
   return text;
 }
+
+// The DPI this run is for (QV_EXPECT_DPI, else 96). A run meant for 144 DPI whose
+// prefix came up at 96 would otherwise pass on the table's own figures.
+UINT ExpectedDpi() {
+  wchar_t value[16] = {};
+  if (::GetEnvironmentVariableW(L"QV_EXPECT_DPI", value, 16) == 0) return 96;
+  return static_cast<UINT>(_wtoi(value));
+}
+
+// A length of the table at the DPI, and how far the window may be off it: to the
+// pixel at 96 DPI, within one elsewhere.
+double At(int pixels, UINT dpi) { return pixels * static_cast<double>(dpi) / 96; }
+double Slack(UINT dpi) { return dpi == 96 ? 0 : 1; }
+
+struct Placed {
+  int id;
+  int x, y, width, height;
+  const wchar_t* text;  // null: not compared
+  int fontHeight;       // at 96 DPI; 0: the default GUI font
+  bool bold;
+};
+// Stacking order, top to bottom, at 96 DPI.
+const Placed kTable[] = {
+    {kId编辑框3, 6, 186, 464, 35, L"", 0, false},
+    {kId选择框1, 481, 190, 120, 24, L"开启监听剪贴板", 14, false},
+    {kId标签2, 9, 184, 368, 33, L"", 0, false},
+    {kId标签1, 134, 440, 472, 24,
+     L"配合IDM下载速度还是比较可观，使用前可以重启光猫切换IP。一定要点击“点我下载”", 0, false},
+    {kId按钮1, 8, 440, 112, 24, L"IDM6.38.1蓝奏下载", 0, false},
+    {kId超文本浏览框1, 6, 222, 600, 216, nullptr, 0, false},
+    {kId编辑框2, 6, 62, 600, 122, nullptr, 14, true},
+    {kId度盘链接, 8, 13, 80, 40, L"度盘链接", 19, true},
+    {kId编辑框1, 93, 13, 512, 40, nullptr, 16, false},
+};
 
 class MainWindowTest : public ::testing::Test {
  protected:
@@ -46,6 +88,47 @@ class MainWindowTest : public ::testing::Test {
   static HWND Child(int id) { return ::GetDlgItem(Main(), id); }
   static LONG_PTR Style(int id) { return ::GetWindowLongPtrW(Child(id), GWL_STYLE); }
 
+  static RECT Bounds(HWND control) {
+    RECT bounds;
+    ::GetWindowRect(control, &bounds);
+    ::MapWindowPoints(nullptr, Main(), reinterpret_cast<POINT*>(&bounds), 2);
+    return bounds;
+  }
+
+  // Every control where the table puts it at the DPI, with its font's height.
+  static void ExpectLaidOutFor(UINT dpi) {
+    for (const Placed& row : kTable) {
+      SCOPED_TRACE("control " + std::to_string(row.id) + " at " + std::to_string(dpi) + " DPI");
+      HWND control = Child(row.id);
+      ASSERT_NE(control, nullptr);
+      const RECT bounds = Bounds(control);
+      EXPECT_NEAR(bounds.left, At(row.x, dpi), Slack(dpi));
+      EXPECT_NEAR(bounds.top, At(row.y, dpi), Slack(dpi));
+      EXPECT_NEAR(bounds.right - bounds.left, At(row.width, dpi), Slack(dpi));
+      EXPECT_NEAR(bounds.bottom - bounds.top, At(row.height, dpi), Slack(dpi));
+      if (row.id == kId超文本浏览框1) continue;
+      HFONT font = reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
+      LOGFONTW logical{};
+      ASSERT_NE(::GetObjectW(font, sizeof logical, &logical), 0);
+      if (row.fontHeight == 0) {
+        // The stock GUI font is the system's; another DPI gets a copy at its own.
+        if (dpi == ::GetDpiForSystem()) {
+          EXPECT_EQ(font, ::GetStockObject(DEFAULT_GUI_FONT));
+        } else {
+          LOGFONTW stock{};
+          ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof stock, &stock);
+          EXPECT_NEAR(logical.lfHeight,
+                      stock.lfHeight * static_cast<double>(dpi) / ::GetDpiForSystem(), 1);
+        }
+        continue;
+      }
+      EXPECT_NEAR(logical.lfHeight, -At(row.fontHeight, dpi), Slack(dpi));
+      EXPECT_EQ(logical.lfWeight, row.bold ? FW_BOLD : FW_NORMAL);
+      EXPECT_EQ(logical.lfCharSet, GB2312_CHARSET);
+      EXPECT_STREQ(logical.lfFaceName, L"微软雅黑");
+    }
+  }
+
   static inline win::WindowsDesktop* desktop = nullptr;
   static inline ui::MainWindow* window = nullptr;
   static inline bool created = false;
@@ -53,96 +136,114 @@ class MainWindowTest : public ::testing::Test {
 };
 
 TEST_F(MainWindowTest, IsAFixedWindowOfItsSizeCentredAndHidden) {
+  const UINT dpi = window->Dpi();
+  ASSERT_EQ(dpi, ExpectedDpi());
+  EXPECT_EQ(::GetDpiForWindow(Main()), dpi);
   EXPECT_EQ(WideText(Main()), kMainWindowTitle);
   RECT outer;
   ::GetWindowRect(Main(), &outer);
-  EXPECT_EQ(outer.right - outer.left, 617);
-  EXPECT_EQ(outer.bottom - outer.top, 494);
+  if (dpi == 96) {
+    EXPECT_EQ(outer.right - outer.left, 617);
+    EXPECT_EQ(outer.bottom - outer.top, 494);
+  }
+  // The client area of the 617 x 494 window at 96 DPI, scaled.
+  const LONG_PTR style = ::GetWindowLongPtrW(Main(), GWL_STYLE);
+  RECT frame96{};
+  ::AdjustWindowRectExForDpi(&frame96, static_cast<DWORD>(style), FALSE, 0, 96);
+  RECT client;
+  ::GetClientRect(Main(), &client);
+  EXPECT_NEAR(client.right, At(617 - (frame96.right - frame96.left), dpi), Slack(dpi));
+  EXPECT_NEAR(client.bottom, At(494 - (frame96.bottom - frame96.top), dpi), Slack(dpi));
   RECT work;
   ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   EXPECT_NEAR(outer.left - work.left, work.right - outer.right, 1);
   EXPECT_NEAR(outer.top - work.top, work.bottom - outer.bottom, 1);
-  LONG_PTR style = ::GetWindowLongPtrW(Main(), GWL_STYLE);
   EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX),
             WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
   EXPECT_EQ(style & (WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
   EXPECT_FALSE(::IsWindowVisible(Main())) << "shown only after the created event";
 }
 
-TEST_F(MainWindowTest, ControlsHaveTheirPlacesTextsAndStackingOrder) {
-  struct Row {
-    int id;
-    int x, y, width, height;
-    const wchar_t* text;
-  };
-  // Stacking order, top to bottom.
-  const Row rows[] = {
-      {kId编辑框3, 6, 186, 464, 35, L""},
-      {kId选择框1, 481, 190, 120, 24, L"开启监听剪贴板"},
-      {kId标签2, 9, 184, 368, 33, L""},
-      {kId标签1, 134, 440, 472, 24,
-       L"配合IDM下载速度还是比较可观，使用前可以重启光猫切换IP。一定要点击“点我下载”"},
-      {kId按钮1, 8, 440, 112, 24, L"IDM6.38.1蓝奏下载"},
-      {kId超文本浏览框1, 6, 222, 600, 216, nullptr},
-      {kId编辑框2, 6, 62, 600, 122, L""},
-      {kId度盘链接, 8, 13, 80, 40, L"度盘链接"},
-      {kId编辑框1, 93, 13, 512, 40, L""},
-  };
+TEST_F(MainWindowTest, ControlsHaveTheirPlacesTextsFontsAndStackingOrder) {
   std::vector<int> stacked;
   for (HWND child = ::GetWindow(Main(), GW_CHILD); child != nullptr;
        child = ::GetWindow(child, GW_HWNDNEXT)) {
     stacked.push_back(::GetDlgCtrlID(child));
   }
   std::vector<int> expectedOrder;
-  for (const Row& row : rows) {
+  for (const Placed& row : kTable) {
     expectedOrder.push_back(row.id);
-    HWND control = Child(row.id);
-    ASSERT_NE(control, nullptr) << row.id;
-    RECT bounds;
-    ::GetWindowRect(control, &bounds);
-    ::MapWindowPoints(nullptr, Main(), reinterpret_cast<POINT*>(&bounds), 2);
-    EXPECT_EQ(bounds.left, row.x) << row.id;
-    EXPECT_EQ(bounds.top, row.y) << row.id;
-    EXPECT_EQ(bounds.right - bounds.left, row.width) << row.id;
-    EXPECT_EQ(bounds.bottom - bounds.top, row.height) << row.id;
     if (row.text != nullptr) {
-      EXPECT_EQ(WideText(control), row.text) << row.id;
+      EXPECT_EQ(WideText(Child(row.id)), row.text) << row.id;
     }
   }
   EXPECT_EQ(stacked, expectedOrder);
+  ExpectLaidOutFor(window->Dpi());
 }
 
-TEST_F(MainWindowTest, NamedFontsAreGb2312WithTheirCharacterHeights) {
+// What the user reads on the button, the check box and the labels is not cut: each
+// text, in its control's own font, fits inside the control's client area.
+TEST_F(MainWindowTest, TheTextsOfButtonCheckBoxAndLabelsFitTheirBoxes) {
+  const UINT dpi = window->Dpi();
   struct Row {
     int id;
-    int height;  // 0: the default GUI font
-    bool bold;
+    int reserved;  // client pixels the control keeps for itself beside the text
   };
   const Row rows[] = {
-      {kId编辑框3, 0, false},  {kId选择框1, 14, false}, {kId标签2, 0, false},
-      {kId标签1, 0, false},    {kId按钮1, 0, false},    {kId编辑框2, 14, true},
-      {kId度盘链接, 19, true}, {kId编辑框1, 16, false},
+      {kId按钮1, 2 * ::GetSystemMetricsForDpi(SM_CXEDGE, static_cast<int>(dpi))},
+      {kId选择框1, ::GetSystemMetricsForDpi(SM_CXMENUCHECK, static_cast<int>(dpi))},
+      {kId标签1, 0},
+      {kId度盘链接, 0},
   };
+  HDC dc = ::GetDC(Main());
   for (const Row& row : rows) {
-    HFONT font = reinterpret_cast<HFONT>(::SendMessageW(Child(row.id), WM_GETFONT, 0, 0));
-    if (row.height == 0) {
-      EXPECT_EQ(font, ::GetStockObject(DEFAULT_GUI_FONT)) << row.id;
-      continue;
-    }
-    LOGFONTW logical{};
-    ASSERT_NE(::GetObjectW(font, sizeof logical, &logical), 0) << row.id;
-    EXPECT_EQ(logical.lfHeight, -row.height) << row.id;
-    EXPECT_EQ(logical.lfWeight, row.bold ? FW_BOLD : FW_NORMAL) << row.id;
-    EXPECT_EQ(logical.lfCharSet, GB2312_CHARSET) << row.id;
-    EXPECT_STREQ(logical.lfFaceName, L"微软雅黑") << row.id;
+    SCOPED_TRACE("control " + std::to_string(row.id) + " at " + std::to_string(dpi) + " DPI");
+    HWND control = Child(row.id);
+    const std::wstring text = WideText(control);
+    ASSERT_FALSE(text.empty());
+    HGDIOBJ old =
+        ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    EXPECT_TRUE(::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent));
+    ::SelectObject(dc, old);
+    RECT client;
+    ::GetClientRect(control, &client);
+    EXPECT_LE(extent.cx, client.right - row.reserved) << Utf8Of(text);
+    EXPECT_LE(extent.cy, client.bottom) << Utf8Of(text);
+  }
+  ::ReleaseDC(Main(), dc);
+}
+
+// Moved to a monitor of another DPI, the window takes the size the system suggests
+// and lays the table out anew; back on the first, it is as it was.
+TEST_F(MainWindowTest, ADpiChangeLaysTheTableOutAgain) {
+  const UINT first = window->Dpi();
+  // Up from 96, down from more: the suggested window must fit on the screen.
+  const UINT other = first > 96 ? 96 : 144;
+  RECT before;
+  ::GetWindowRect(Main(), &before);
+  for (UINT dpi : {other, first}) {
+    const int scale = static_cast<int>(dpi);
+    const int from = static_cast<int>(first);
+    RECT suggested{before.left, before.top,
+                   before.left + ::MulDiv(before.right - before.left, scale, from),
+                   before.top + ::MulDiv(before.bottom - before.top, scale, from)};
+    ::SendMessageW(Main(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                   reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(window->Dpi(), dpi);
+    RECT now;
+    ::GetWindowRect(Main(), &now);
+    EXPECT_TRUE(::EqualRect(&now, &suggested)) << dpi;
+    ExpectLaidOutFor(dpi);
   }
 }
 
 TEST_F(MainWindowTest, BoxesHaveTheirSettings) {
   const LONG_PTR scrollBars = WS_VSCROLL | WS_HSCROLL;
-  // The log box: editable, multi-line, wrapping, no scroll bars.
-  EXPECT_EQ(Style(kId编辑框3) & (ES_MULTILINE | ES_AUTOVSCROLL), ES_MULTILINE | ES_AUTOVSCROLL);
-  EXPECT_EQ(Style(kId编辑框3) & (ES_AUTOHSCROLL | ES_READONLY | WS_DISABLED | scrollBars), 0);
+  // The log box: read-only, multi-line, wrapping, no scroll bars.
+  EXPECT_EQ(Style(kId编辑框3) & (ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY),
+            ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY);
+  EXPECT_EQ(Style(kId编辑框3) & (ES_AUTOHSCROLL | WS_DISABLED | scrollBars), 0);
   // The help box: disabled, multi-line, wrapping, no scroll bars.
   EXPECT_EQ(Style(kId编辑框2) & (ES_MULTILINE | WS_DISABLED), ES_MULTILINE | WS_DISABLED);
   EXPECT_EQ(Style(kId编辑框2) & (ES_AUTOHSCROLL | scrollBars), 0);
@@ -155,6 +256,35 @@ TEST_F(MainWindowTest, BoxesHaveTheirSettings) {
   EXPECT_EQ(::SendMessageW(Child(kId选择框1), BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_EQ(Style(kId选择框1) & BS_TYPEMASK, BS_AUTOCHECKBOX);
   EXPECT_EQ(Style(kId选择框1) & BS_LEFTTEXT, 0) << "box left of the text";
+}
+
+// Read-only, the log box would paint itself grey like a label; the window keeps it
+// white. Typing into it changes nothing.
+TEST_F(MainWindowTest, TheLogBoxTakesNoTypingAndStaysWhite) {
+  HWND log = Child(kId编辑框3);
+  const std::wstring before = WideText(log);
+  ::SendMessageW(log, WM_CHAR, L'x', 1);
+  ::SendMessageW(log, WM_KEYDOWN, VK_BACK, 1);
+  ::SendMessageW(log, WM_CHAR, L'\b', 1);
+  EXPECT_EQ(WideText(log), before);
+
+  RECT client;
+  ::GetClientRect(log, &client);
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+  ::ReleaseDC(nullptr, screen);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  HBRUSH red = ::CreateSolidBrush(RGB(255, 0, 0));
+  ::FillRect(dc, &client, red);
+  ::SendMessageW(log, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+  // A corner far from any text: the box's background.
+  const COLORREF background = ::GetPixel(dc, client.right - 2, client.bottom - 2);
+  ::SelectObject(dc, old);
+  ::DeleteObject(red);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  EXPECT_EQ(background, ::GetSysColor(COLOR_WINDOW));
 }
 
 TEST_F(MainWindowTest, TheHelpBoxHoldsTheWholeHelpText) {

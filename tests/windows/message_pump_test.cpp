@@ -42,7 +42,7 @@ class PendingEventsTest : public ::testing::Test {
   }
 
   win::WindowsDesktop desktop{kTrayIconId, kTrayCallbackMessage};
-  TestWindow window{&desktop};
+  TestWindow window;
 };
 
 TEST_F(PendingEventsTest, DispatchesWhatIsQueuedAndLeavesTheQuitFlagSet) {

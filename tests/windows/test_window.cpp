@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "platform/win32/controls_win.h"
+
 namespace qv::wintest {
 namespace {
 
@@ -24,7 +26,7 @@ void RegisterTestClass(WNDPROC procedure) {
 
 }  // namespace
 
-TestWindow::TestWindow(win::WindowsDesktop* routeTo) : routeTo_(routeTo) {
+TestWindow::TestWindow() {
   RegisterTestClass(&TestWindow::Procedure);
   window_.Reset(::CreateWindowExW(0, kTestClass, L"test", WS_OVERLAPPEDWINDOW, 10, 10, 400, 300,
                                   nullptr, nullptr, ::GetModuleHandleW(nullptr), this));
@@ -54,9 +56,7 @@ LRESULT CALLBACK TestWindow::Procedure(HWND window, UINT message, WPARAM wParam,
   if (self == nullptr) return ::DefWindowProcW(window, message, wParam, lParam);
   switch (message) {
     case WM_COMMAND:
-      if (HIWORD(wParam) == EN_CHANGE && self->routeTo_ != nullptr) {
-        self->routeTo_->OnEditChange(reinterpret_cast<HWND>(lParam));
-      }
+      win::RouteControlCommand(wParam, lParam);
       return 0;
     case WM_CLOSE:
     case WM_KEYDOWN:

@@ -1,5 +1,5 @@
-// Small windows of the test's own, whose procedure routes edit-box notifications to
-// the desktop services as the main window's does, and records what reaches it.
+// Small windows of the test's own, whose procedure routes control notifications to
+// the controls' wrappers as the main window's does, and records what reaches it.
 #pragma once
 
 #include <vector>
@@ -11,8 +11,7 @@ namespace qv::wintest {
 
 class TestWindow {
  public:
-  // routeTo: the desktop that gets the EN_CHANGE notifications, or none.
-  explicit TestWindow(win::WindowsDesktop* routeTo = nullptr);
+  TestWindow();
   ~TestWindow();
   TestWindow(const TestWindow&) = delete;
   TestWindow& operator=(const TestWindow&) = delete;
@@ -28,7 +27,6 @@ class TestWindow {
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  win::WindowsDesktop* routeTo_;
   win::WindowHandle window_;
 };
 

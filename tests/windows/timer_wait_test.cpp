@@ -24,7 +24,7 @@ DWORD WINAPI PostAfterAWhile(void* parameter) {
 TEST(TimerWait, DispatchesWhatArrivesWhileItWaits) {
   Pump();
   win::WindowsDesktop desktop{kTrayIconId, kTrayCallbackMessage};
-  TestWindow window{&desktop};
+  TestWindow window;
   desktop.Attach(Control::主窗口, window.Handle());
   win::TimerWait wait(desktop);
 

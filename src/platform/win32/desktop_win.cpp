@@ -9,6 +9,7 @@
 
 #include "platform/win32/browser_box_win.h"
 #include "platform/win32/clipboard_win.h"
+#include "platform/win32/controls_win.h"
 #include "platform/win32/wide_text_win.h"
 
 namespace qv::win {
@@ -85,6 +86,10 @@ WindowsDesktop::~WindowsDesktop() = default;
 
 void WindowsDesktop::Attach(Control control, HWND window) {
   windows_[Slot(control)] = window;
+  // A box made anew (the log box without wrapping) has no wrapper of its own.
+  if (editBoxes_[Slot(control)] != nullptr && editBoxes_[Slot(control)]->Handle() != window) {
+    editBoxes_[Slot(control)] = nullptr;
+  }
   if (control == Control::主窗口) tray_.SetWindow(window);
 }
 
@@ -95,26 +100,9 @@ void WindowsDesktop::AttachBrowser(std::unique_ptr<BrowserBox> box) {
   browser_ = std::move(box);
 }
 
-void WindowsDesktop::SetChangedHandler(Control box, std::function<void()> handler) {
-  changed_[Slot(box)] = std::move(handler);
-}
-
-int WindowsDesktop::IndexOf(HWND window) const {
-  if (window == nullptr) return -1;
-  for (std::size_t i = 0; i < windows_.size(); ++i) {
-    if (windows_[i] == window) return static_cast<int>(i);
-  }
-  return -1;
-}
-
-void WindowsDesktop::OnEditChange(HWND box) {
-  // SetWindowText makes the edit control send EN_CHANGE before it returns; that one
-  // belongs to our own write, whose handler call follows the write.
-  if (box == writing_) return;
-  int index = IndexOf(box);
-  if (index < 0) return;
-  std::function<void()> handler = changed_[static_cast<std::size_t>(index)];
-  if (handler) handler();
+void WindowsDesktop::AttachEditBox(Control control, EditBox& box) {
+  Attach(control, box.Handle());
+  editBoxes_[Slot(control)] = &box;
 }
 
 void WindowsDesktop::OnTaskbarCreated() { tray_.Restore(); }
@@ -160,12 +148,11 @@ void WindowsDesktop::SetProperty(Control control, Property property, const Prope
       return;
     case Property::Content: {
       if (text == nullptr) return;
-      HWND outer = std::exchange(writing_, window);
-      ::SetWindowTextW(window, ToUtf16(*text).c_str());
-      writing_ = outer;
-      // Once, after the text is in place, also when it did not change.
-      std::function<void()> handler = changed_[Slot(control)];
-      if (handler) handler();
+      if (EditBox* box = editBoxes_[Slot(control)]) {
+        box->Write(ToUtf16(*text));
+      } else {
+        ::SetWindowTextW(window, ToUtf16(*text).c_str());
+      }
       return;
     }
     case Property::Checked:

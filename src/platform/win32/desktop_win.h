@@ -15,6 +15,7 @@
 namespace qv::win {
 
 class BrowserBox;
+class EditBox;
 
 class WindowsDesktop final : public DesktopServices {
  public:
@@ -28,16 +29,14 @@ class WindowsDesktop final : public DesktopServices {
   void AttachBrowser(std::unique_ptr<BrowserBox> box);
   [[nodiscard]] BrowserBox* Browser() const { return browser_.get(); }
 
-  // An edit box's text-changed event; it runs for the program's writes and the
-  // user's edits alike.
-  void SetChangedHandler(Control box, std::function<void()> handler);
+  // An edit box whose Content writes go through its wrapper, which raises the
+  // box's text-changed event; the wrapper outlives the desktop's use of it.
+  void AttachEditBox(Control control, EditBox& box);
   // Runs on every WM_DRAWCLIPBOARD once the chain is joined.
   std::function<void()> onClipboardNotification;
   // Runs by ExitProgram before the process ends.
   std::function<void()> exitRoutine;
 
-  // The parent's EN_CHANGE from one of the boxes.
-  void OnEditChange(HWND box);
   // Explorer came back (the "TaskbarCreated" broadcast): the icon goes back in.
   void OnTaskbarCreated();
   [[nodiscard]] const TrayIcon& Tray() const { return tray_; }
@@ -63,12 +62,9 @@ class WindowsDesktop final : public DesktopServices {
 
  private:
   static constexpr std::size_t kControlCount = 6;
-  [[nodiscard]] int IndexOf(HWND window) const;
 
   std::array<HWND, kControlCount> windows_{};
-  std::array<std::function<void()>, kControlCount> changed_;
-  // The box the program is writing right now: its own EN_CHANGE is not the user's.
-  HWND writing_ = nullptr;
+  std::array<EditBox*, kControlCount> editBoxes_{};
   MessagePump pump_;
   ClipboardViewer viewer_{pump_};
   TrayIcon tray_;

@@ -59,9 +59,9 @@ std::basic_string_view<unsigned char> TrayIconImageBytes(HMODULE module) {
   return {static_cast<const unsigned char*>(data), ::SizeofResource(module, found)};
 }
 
-IconHandle LoadTrayIconImage(HMODULE module) {
+IconHandle LoadTrayIconImage(HMODULE module, int size) {
   std::basic_string_view<unsigned char> ico = TrayIconImageBytes(module);
-  return IconFromIcoFile(ico.data(), ico.size());
+  return IconFromIcoFile(ico.data(), ico.size(), size);
 }
 
 bool TrayIcon::Notify(DWORD action, HICON icon, const Text& tooltip) {
@@ -81,7 +81,10 @@ bool TrayIcon::Notify(DWORD action, HICON icon, const Text& tooltip) {
 }
 
 bool TrayIcon::Place(DWORD first, DWORD fallback) {
-  IconHandle image = LoadTrayIconImage();
+  // The notification area shows small icons, at the DPI of the window's monitor.
+  const UINT dpi = window_ != nullptr ? ::GetDpiForWindow(window_) : 0;
+  IconHandle image = LoadTrayIconImage(
+      nullptr, ::GetSystemMetricsForDpi(SM_CXSMICON, dpi != 0 ? dpi : ::GetDpiForSystem()));
   shown_ = Notify(first, image.Get(), tooltip_) || Notify(fallback, image.Get(), tooltip_);
   icon_ = std::move(image);
   return shown_;

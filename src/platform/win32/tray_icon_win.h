@@ -26,7 +26,8 @@ inline constexpr int kTooltipLimit = 62;
 // The ICO file of the resource TrayIconImage (RCDATA) in the module; null and 0
 // when the module has none.
 [[nodiscard]] std::basic_string_view<unsigned char> TrayIconImageBytes(HMODULE module = nullptr);
-[[nodiscard]] IconHandle LoadTrayIconImage(HMODULE module = nullptr);
+// At its own size when size is 0.
+[[nodiscard]] IconHandle LoadTrayIconImage(HMODULE module = nullptr, int size = 0);
 
 class TrayIcon {
  public:
