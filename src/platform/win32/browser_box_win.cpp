@@ -187,6 +187,9 @@ bool BrowserBox::Embed() {
   VARIANT none;
   ::VariantInit(&none);
   browser.Get()->Navigate(start.Get(), &none, &none, &none, &none);
+  // A script error in a written fragment would otherwise open a dialog that blocks
+  // the window.
+  browser.Get()->put_Silent(VARIANT_TRUE);
   object_ = std::move(object);
   browser_ = std::move(browser);
   return true;
@@ -217,22 +220,17 @@ bool WriteDocument(IDispatch* document, const Text& text) {
   if (FAILED(document->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &method))) {
     return false;
   }
+  // One plain BSTR, as script's document.write(text) passes it. "write" is vararg:
+  // the dispatch layer packs the arguments into a SAFEARRAY itself, so an array of
+  // ours would arrive nested in another, which the real engine refuses with
+  // DISP_E_TYPEMISMATCH (Wine lets it through).
   std::wstring wide = ToUtf16(text);
-  SafeArray lines(::SafeArrayCreateVector(VT_VARIANT, 0, 1));
-  if (!lines) return false;
-  VARIANT line;
-  ::VariantInit(&line);
-  line.vt = VT_BSTR;
-  line.bstrVal = ::SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
-  LONG index = 0;
-  // SafeArrayPutElement copies the VARIANT; the array frees its copy.
-  HRESULT put = ::SafeArrayPutElement(lines.Get(), &index, &line);
-  ::VariantClear(&line);
-  if (FAILED(put)) return false;
+  Bstr line(::SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size())));
+  if (!line) return false;
   VARIANT argument;
   ::VariantInit(&argument);
-  argument.vt = VT_ARRAY | VT_VARIANT;
-  argument.parray = lines.Get();
+  argument.vt = VT_BSTR;
+  argument.bstrVal = line.Get();
   DISPPARAMS parameters{&argument, nullptr, 1, 0};
   return SUCCEEDED(document->Invoke(method, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD,
                                     &parameters, nullptr, nullptr, nullptr));
