@@ -1,5 +1,7 @@
 #include "platform/win32/browser_box_win.h"
 
+#include <commctrl.h>
+
 #include <string>
 
 #include "platform/win32/wide_text_win.h"
@@ -122,13 +124,26 @@ namespace {
 
 constexpr wchar_t kHostClass[] = L"QuorvexBrowserBox";
 constexpr wchar_t kStartPage[] = L"about:blank";
+constexpr int kViewId = 1;
 
-bool RegisterHostClass(HINSTANCE instance) {
+// Writes go to the view while it lasts.
+class ViewDocument final : public Document {
+ public:
+  explicit ViewDocument(std::weak_ptr<PageView> view) : view_(std::move(view)) {}
+  void Write(const Text& text) override {
+    if (std::shared_ptr<PageView> view = view_.lock()) view->Append(text);
+  }
+
+ private:
+  std::weak_ptr<PageView> view_;
+};
+
+bool RegisterHostClass(HINSTANCE instance, WNDPROC procedure) {
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
   if (::GetClassInfoExW(instance, kHostClass, &windowClass)) return true;
   windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = ::DefWindowProcW;
+  windowClass.lpfnWndProc = procedure;
   windowClass.hInstance = instance;
   windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
   // White like an empty page, also where no control can be embedded.
@@ -149,13 +164,34 @@ std::unique_ptr<BrowserBox> BrowserBox::Create(HWND parent, int id, const RECT& 
 
 std::unique_ptr<BrowserBox> BrowserBox::CreateHost(HWND parent, int id, const RECT& bounds) {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  if (!RegisterHostClass(instance)) return nullptr;
+  if (!RegisterHostClass(instance, &BrowserBox::HostProc)) return nullptr;
   HWND window = ::CreateWindowExW(
       0, kHostClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, bounds.left,
       bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
   if (window == nullptr) return nullptr;
-  return std::unique_ptr<BrowserBox>(new BrowserBox(window));
+  std::unique_ptr<BrowserBox> box(new BrowserBox(window));
+  ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(box.get()));
+  return box;
+}
+
+LRESULT CALLBACK BrowserBox::HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* box = reinterpret_cast<BrowserBox*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (box != nullptr && box->view_) {
+    if (message == WM_NOTIFY) {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header->hwndFrom == box->view_->Window() &&
+          (header->code == NM_CLICK || header->code == NM_RETURN)) {
+        const auto* link = reinterpret_cast<const NMLINK*>(lParam);
+        Text url = box->view_->LinkAddress(link->item.szUrl);
+        if (!url.empty() && box->onLinkClicked) box->onLinkClicked(url);
+        return 0;
+      }
+    } else if (message == WM_SIZE) {
+      box->view_->Fit();
+    }
+  }
+  return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
 bool BrowserBox::Embed() {
@@ -196,6 +232,8 @@ bool BrowserBox::Embed() {
 }
 
 BrowserBox::~BrowserBox() {
+  ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+  view_.reset();
   browser_.Reset();
   if (object_) {
     object_.Get()->Close(OLECLOSE_NOSAVE);
@@ -210,6 +248,17 @@ ComPtr<IDispatch> BrowserBox::CurrentDocument() const {
   ComPtr<IDispatch> document;
   if (browser_) browser_.Get()->get_Document(document.Put());
   return document;
+}
+
+std::shared_ptr<Document> BrowserBox::OpenDocument() {
+  if (!view_) {
+    if (ComPtr<IDispatch> document = CurrentDocument()) {
+      return std::make_shared<DispatchDocument>(std::move(document));
+    }
+    view_ = PageView::Create(window_, kViewId);
+    if (!view_) return nullptr;
+  }
+  return std::make_shared<ViewDocument>(view_);
 }
 
 bool WriteDocument(IDispatch* document, const Text& text) {

@@ -37,6 +37,8 @@ class TrayIcon {
   bool Set(const Text& tooltip);
   bool Remove();
   [[nodiscard]] bool Shown() const { return shown_; }
+  // The tooltip as last handed to the shell.
+  [[nodiscard]] const Text& ShellTooltip() const { return shellTooltip_; }
   // Puts the icon back after Explorer restarts (the "TaskbarCreated" broadcast).
   bool Restore();
 
@@ -48,6 +50,7 @@ class TrayIcon {
   UINT callbackMessage_;
   bool shown_ = false;
   Text tooltip_;
+  Text shellTooltip_;
   IconHandle icon_;
 };
 
