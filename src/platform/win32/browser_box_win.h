@@ -39,8 +39,8 @@ class BrowserBox {
   // The document the control shows now; none without the control or an HTML engine.
   [[nodiscard]] ComPtr<IDispatch> CurrentDocument() const;
   // What a run writes into: the control's document, or where there is none our own
-  // view of the writes in the box's place, made on first need. Held by a run, it
-  // outlives neither the box nor the view.
+  // view of the writes in the box's place, made on first need (and kept from then
+  // on). Writes into the view once it is gone do nothing.
   [[nodiscard]] std::shared_ptr<Document> OpenDocument();
   // The view, once a write had no document to go to.
   [[nodiscard]] PageView* View() const { return view_.get(); }
@@ -58,9 +58,9 @@ class BrowserBox {
   ComPtr<IWebBrowser2> browser_;
 };
 
-// Calls the document's "write" with one argument, a SAFEARRAY of VARIANT holding the
-// text as one BSTR (converted from 936), as IHTMLDocument2::write takes it. False
-// when the object has no such method or the call fails.
+// Calls the document's "write" through IDispatch with one VT_BSTR argument, the
+// text converted from 936, as script's document.write(text) does. False when the
+// object has no such method or the call fails.
 bool WriteDocument(IDispatch* document, const Text& text);
 
 // A browser-box document held for the length of a run.
