@@ -187,6 +187,13 @@ LRESULT CALLBACK BrowserBox::HostProc(HWND window, UINT message, WPARAM wParam, 
         if (!url.empty() && box->onLinkClicked) box->onLinkClicked(url);
         return 0;
       }
+    } else if (message == WM_CTLCOLORSTATIC &&
+               reinterpret_cast<HWND>(lParam) == box->view_->Window()) {
+      // White like the page it stands for; the control would take the dialog grey.
+      auto dc = reinterpret_cast<HDC>(wParam);
+      ::SetBkColor(dc, ::GetSysColor(COLOR_WINDOW));
+      ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+      return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_WINDOW));
     } else if (message == WM_SIZE) {
       box->view_->Fit();
     }
