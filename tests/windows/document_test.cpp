@@ -408,5 +408,40 @@ TEST_F(PageViewTest, TextThatLooksLikeTheControlsTagsStaysText) {
             L"<\u200Ba href=\"x\">不是链接<\u200B/a> <a href=\"u\"><\u200B/a>是</a>");
 }
 
+TEST_F(PageViewTest, ALongPageScrollsAndEachWriteBringsItsEndIntoView) {
+  auto viewRect = [this] {
+    RECT area;
+    ::GetWindowRect(View(), &area);
+    ::MapWindowPoints(nullptr, host, reinterpret_cast<POINT*>(&area), 2);
+    return area;
+  };
+  auto scrollBar = [this] { return (::GetWindowLongPtrW(host, GWL_STYLE) & WS_VSCROLL) != 0; };
+  std::shared_ptr<Document> document = desktop.BrowserDocument();
+  DocumentWrite(document.get(), "<p>短</p>");
+  EXPECT_FALSE(scrollBar());
+  EXPECT_EQ(viewRect().top, 0);
+  EXPECT_EQ(viewRect().bottom, 216);
+
+  Text lines;
+  for (int i = 1; i <= 60; ++i) lines += "<p>第" + std::to_string(i) + "行</p>";
+  DocumentWrite(document.get(), lines);
+  ASSERT_TRUE(scrollBar());
+  RECT area;
+  ::GetClientRect(host, &area);
+  EXPECT_GT(viewRect().bottom - viewRect().top, 216 * 2);
+  EXPECT_EQ(viewRect().bottom, area.bottom) << "the newest line is in view";
+  EXPECT_EQ(viewRect().right, area.right) << "beside the scroll bar";
+
+  ::SendMessageW(host, WM_VSCROLL, SB_TOP, 0);
+  EXPECT_EQ(viewRect().top, 0);
+  ::SendMessageW(host, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+  EXPECT_LT(viewRect().top, 0) << "the wheel scrolls down";
+  ::SendMessageW(host, WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(viewRect().bottom, area.bottom);
+  ::SendMessageW(host, WM_VSCROLL, SB_TOP, 0);
+  DocumentWrite(document.get(), "<p>末</p>");
+  EXPECT_EQ(viewRect().bottom, area.bottom) << "a write shows its end again";
+}
+
 }  // namespace
 }  // namespace qv::wintest

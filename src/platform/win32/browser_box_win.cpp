@@ -195,7 +195,13 @@ LRESULT CALLBACK BrowserBox::HostProc(HWND window, UINT message, WPARAM wParam, 
       ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
       return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_WINDOW));
     } else if (message == WM_SIZE) {
-      box->view_->Fit();
+      box->view_->Layout();
+    } else if (message == WM_VSCROLL) {
+      box->view_->Scroll(LOWORD(wParam));
+      return 0;
+    } else if (message == WM_MOUSEWHEEL) {
+      box->view_->Wheel(GET_WHEEL_DELTA_WPARAM(wParam));
+      return 0;
     }
   }
   return ::DefWindowProcW(window, message, wParam, lParam);

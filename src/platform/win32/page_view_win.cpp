@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "platform/win32/wide_text_win.h"
 
 namespace qv::win {
@@ -75,6 +77,7 @@ std::unique_ptr<PageView> PageView::Create(HWND parent, int id) {
 void PageView::Append(const Text& markup) {
   reader_.Read(markup);
   ::SetWindowTextW(window_.Get(), LinkMarkup(reader_.Runs()).c_str());
+  Layout(true);
 }
 
 Text PageView::LinkAddress(std::wstring_view controlUrl) const {
@@ -85,10 +88,66 @@ Text PageView::LinkAddress(std::wstring_view controlUrl) const {
   return {};
 }
 
-void PageView::Fit() {
+int PageView::TextHeight(int width) const {
+  // The control measures its text at its current width.
+  ::SetWindowPos(window_.Get(), nullptr, 0, 0, width, 1,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+  SIZE size{};
+  auto height = static_cast<int>(
+      ::SendMessageW(window_.Get(), LM_GETIDEALHEIGHT, static_cast<WPARAM>(width),
+                     reinterpret_cast<LPARAM>(&size)));
+  return std::max(height, static_cast<int>(size.cy));
+}
+
+void PageView::Layout(bool toEnd) {
+  // Showing or hiding the scroll bar resizes the parent, which lays out again.
+  if (layingOut_) return;
+  layingOut_ = true;
+  HWND parent = ::GetParent(window_.Get());
   RECT area;
-  ::GetClientRect(::GetParent(window_.Get()), &area);
-  ::MoveWindow(window_.Get(), 0, 0, area.right, area.bottom, TRUE);
+  ::GetClientRect(parent, &area);
+  const int bar = ::GetSystemMetrics(SM_CXVSCROLL);
+  const int fullWidth = area.right + (barShown_ ? bar : 0);
+  page_ = area.bottom;
+  int height = TextHeight(fullWidth);
+  const bool needsBar = height > page_;
+  if (needsBar) height = TextHeight(fullWidth - bar);
+  if (needsBar != barShown_) {
+    ::ShowScrollBar(parent, SB_VERT, needsBar);
+    barShown_ = needsBar;
+  }
+  total_ = std::max(height, page_);
+  scroll_ = toEnd ? total_ - page_ : std::clamp(scroll_, 0, total_ - page_);
+  if (needsBar) {
+    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, total_ - 1,
+                    static_cast<UINT>(page_), scroll_, 0};
+    ::SetScrollInfo(parent, SB_VERT, &info, TRUE);
+  }
+  ::MoveWindow(window_.Get(), 0, -scroll_, needsBar ? fullWidth - bar : fullWidth, total_, TRUE);
+  layingOut_ = false;
+}
+
+void PageView::Scroll(int request) {
+  const int line = std::max(1, page_ / 10);
+  SCROLLINFO info{sizeof info, SIF_TRACKPOS, 0, 0, 0, 0, 0};
+  ::GetScrollInfo(::GetParent(window_.Get()), SB_VERT, &info);
+  switch (request) {
+    case SB_LINEUP: scroll_ -= line; break;
+    case SB_LINEDOWN: scroll_ += line; break;
+    case SB_PAGEUP: scroll_ -= page_; break;
+    case SB_PAGEDOWN: scroll_ += page_; break;
+    case SB_TOP: scroll_ = 0; break;
+    case SB_BOTTOM: scroll_ = total_; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: scroll_ = info.nTrackPos; break;
+    default: return;
+  }
+  Layout();
+}
+
+void PageView::Wheel(int delta) {
+  scroll_ -= delta * std::max(1, page_ / 10) * 3 / WHEEL_DELTA;
+  Layout();
 }
 
 }  // namespace qv::win

@@ -29,14 +29,27 @@ class PageView {
   // The whole address of the link the control knows by this one (NMLINK's
   // szUrl, which the control cuts short); empty when none matches.
   [[nodiscard]] Text LinkAddress(std::wstring_view controlUrl) const;
-  // Follows the parent's client area.
-  void Fit();
+  // Lays the control out in the parent's client area: as wide, as tall as its
+  // text (at least as the area), with a scroll bar on the parent where it is
+  // taller. toEnd scrolls to its end, as each write does.
+  void Layout(bool toEnd = false);
+  // The parent's WM_VSCROLL request and WM_MOUSEWHEEL delta.
+  void Scroll(int request);
+  void Wheel(int delta);
+  // How far the text is scrolled, in pixels.
+  [[nodiscard]] int ScrollPosition() const { return scroll_; }
 
  private:
   explicit PageView(HWND window) : window_(window) {}
+  [[nodiscard]] int TextHeight(int width) const;
 
   WindowHandle window_;
   MarkupReader reader_;
+  int scroll_ = 0;
+  int page_ = 0;
+  int total_ = 0;
+  bool barShown_ = false;
+  bool layingOut_ = false;
 };
 
 // The control's text for the runs: each link as <a href="...">, every other "<"
