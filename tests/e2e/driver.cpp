@@ -603,6 +603,15 @@ std::optional<std::string> Program::TextOf(HWND window, Millis timeout) const {
 
 std::string Program::ControlText(int id) const { return TextOf(Control(id)).value_or(""); }
 
+HWND Program::ResultView() const {
+  return FindWindowExW(Control(kId超文本浏览框1), nullptr, WC_LINK, nullptr);
+}
+
+std::string Program::ResultText() const {
+  HWND view = ResultView();
+  return view ? TextOf(view).value_or("") : "";
+}
+
 bool Program::Checked(int id) const {
   DWORD_PTR state = 0;
   SendMessageTimeoutW(Control(id), BM_GETCHECK, 0, 0, SMTO_NORMAL, 10000, &state);

@@ -165,6 +165,12 @@ class Program {
   [[nodiscard]] std::string ControlText(int id) const;
   [[nodiscard]] bool Checked(int id) const;
 
+  // The browser box's result view, where the program shows what a run wrote when
+  // the system has no HTML engine; null before anything was written.
+  [[nodiscard]] HWND ResultView() const;
+  // Its text (WM_GETTEXT), each link in it as <a href="...">text</a>.
+  [[nodiscard]] std::string ResultText() const;
+
   // The log box, read now.
   [[nodiscard]] std::string LogText() const { return ControlText(kId编辑框3); }
   [[nodiscard]] std::vector<LogEntry> Log() const;

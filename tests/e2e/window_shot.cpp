@@ -1,10 +1,15 @@
 // Takes a picture of Quorvex's main window as the screen shows it, frame included,
-// once its drawing has settled, then ends the program from its tray icon.
-//   window_shot.exe OUT.bmp
+// once its drawing has settled, then ends the program from its tray icon. Given a
+// text, it first copies that to the clipboard, as a user copies a share link, and
+// waits for the result to show in the browser box.
+//   window_shot.exe OUT.bmp [COPIED-TEXT]
 // Run in a virtual desktop, where Wine draws the frames itself.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "ui/window_ids.h"
@@ -67,11 +72,42 @@ bool WriteBmp(const wchar_t* path, const Picture& picture) {
   return fclose(file) == 0 && written;
 }
 
+bool CopyText(const wchar_t* text) {
+  const size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  if (!memory) return false;
+  std::memcpy(GlobalLock(memory), text, bytes);
+  GlobalUnlock(memory);
+  for (int i = 0; i < 50; ++i) {
+    if (OpenClipboard(nullptr)) {
+      EmptyClipboard();
+      const bool set = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+      CloseClipboard();
+      if (!set) GlobalFree(memory);
+      return set;
+    }
+    Sleep(100);
+  }
+  GlobalFree(memory);
+  return false;
+}
+
+// The browser box shows something: the control's page, or the result view holding
+// a link.
+bool ResultShown(HWND window) {
+  HWND view = FindWindowExW(GetDlgItem(window, qv::kId超文本浏览框1), nullptr, WC_LINK, nullptr);
+  wchar_t text[8] = {};
+  DWORD_PTR length = 0;
+  return view && SendMessageTimeoutW(view, WM_GETTEXT, std::size(text),
+                                     reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 2000, &length) &&
+         length > 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 2) {
-    std::fputs("usage: window_shot OUT.bmp\n", stderr);
+  if (argc != 2 && argc != 3) {
+    std::fputs("usage: window_shot OUT.bmp [COPIED-TEXT]\n", stderr);
     return 2;
   }
   HWND window = nullptr;
@@ -82,6 +118,16 @@ int wmain(int argc, wchar_t** argv) {
   if (!window) {
     std::fputs("the main window did not show\n", stderr);
     return 1;
+  }
+  if (argc == 3) {
+    Sleep(1000);  // the program joins the clipboard chain once its window is up
+    if (!CopyText(argv[2])) {
+      std::fputs("cannot copy the text\n", stderr);
+      return 1;
+    }
+    int i = 0;
+    for (; i < 300 && !ResultShown(window); ++i) Sleep(100);
+    if (i == 300) std::fputs("no result showed in the browser box\n", stderr);
   }
   // The window is done drawing once the picture stays the same for a while.
   Picture last = Capture(window);

@@ -3,7 +3,8 @@
 
 Answers GET /?share=ID&pwd=CODE with a UTF-8 page whose useful part lies between
 "<!-- 你的HTML代码 -->" and the next "<script src": the share identifier, the
-extraction code and a link that opens the share page.
+extraction code, a link that opens the share page and the share's file list (name,
+size and a download link each). GET /files/NAME serves that small file itself.
 
 A behaviour for tests is chosen per request by a prefix of the share identifier
 ("nostart-abc") or for every request by --behaviour NAME:
@@ -86,8 +87,42 @@ def choose_behaviour(share, fixed):
     return "normal"
 
 
-def fragment(share, code, inner=b""):
-    """The useful part of the page, UTF-8; inner goes right after the identifier."""
+# The files every share lists: name and size in bytes. Small, so a click on a link
+# downloads at once.
+SHARE_FILES = (
+    ("使用说明.txt", 1536),
+    ("资料合集.zip", 20480),
+    ("演示视频.mp4", 65536),
+)
+
+
+def shown_size(size):
+    return "{} 字节".format(size) if size < 1024 else "{:g} KB".format(round(size / 1024, 1))
+
+
+def file_list(base):
+    """The share's files as a table, each with a download link under base, UTF-8."""
+    rows = "".join(
+        "<tr><td>{}</td><td>{}</td><td><a href=\"{}/files/{}\">下载</a></td></tr>".format(
+            html.escape(name), shown_size(size), html.escape(base),
+            urllib.parse.quote(name, safe=""))
+        for name, size in SHARE_FILES)
+    return ("<table class=\"files\"><tr><th>文件名</th><th>大小</th><th></th></tr>"
+            + rows + "</table>\n").encode()
+
+
+def file_body(name):
+    """The bytes of a listed file, or None; the same bytes on every request."""
+    for listed, size in SHARE_FILES:
+        if listed == name:
+            line = "{} 的内容\n".format(name).encode()
+            return (line * (size // len(line) + 1))[:size]
+    return None
+
+
+def fragment(share, code, inner=b"", base=None):
+    """The useful part of the page, UTF-8; inner goes right after the identifier;
+    with base, the file list follows, its links under base."""
     link = SHARE_PAGE + urllib.parse.quote(share, safe="") + "?pwd=" + urllib.parse.quote(code, safe="")
     shown_code = html.escape(code) if code else "（无）"
     return (
@@ -97,10 +132,11 @@ def fragment(share, code, inner=b""):
         + "</p><p>提取码：{}</p><p><a href=\"{}\" target=\"_blank\">打开分享页面</a></p></div>\n".format(
             shown_code, html.escape(link)
         ).encode()
+        + (file_list(base) if base else b"")
     )
 
 
-def page_parts(share, code, behaviour):
+def page_parts(share, code, behaviour, base=None):
     """Head and tail of the page, UTF-8; the 64 MiB page pads between them."""
     head = (
         "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>分享解析</title></head>\n<body>\n"
@@ -112,9 +148,9 @@ def page_parts(share, code, behaviour):
         inner = b" \xff\xfe\xe4\xb8 \xc0\xaf"
     elif behaviour == "zerobyte":
         inner = b"\x00"
-    marked = START_MARKER.encode() + fragment(share, code, inner)
+    marked = START_MARKER.encode() + fragment(share, code, inner, base)
     if behaviour == "nostart":
-        return head + fragment(share, code), script + close
+        return head + fragment(share, code, base=base), script + close
     if behaviour == "noend":
         return head + marked, close
     if behaviour == "big64m":
@@ -150,6 +186,10 @@ class Handler(BaseHTTPRequestHandler):
         pass
 
     def do_GET(self):
+        path = urllib.parse.urlsplit(self.path).path
+        if path.startswith("/files/"):
+            self.serve_file(urllib.parse.unquote(path[len("/files/"):]))
+            return
         params = parse_query(self.path)
         share = params.get("share", "")
         code = params.get("pwd", "")
@@ -177,7 +217,7 @@ class Handler(BaseHTTPRequestHandler):
         if behaviour == "empty":
             self.answer(200, b"")
             return
-        head, tail = page_parts(share, code, behaviour)
+        head, tail = page_parts(share, code, behaviour, self.base())
         if behaviour in ("big64m", "bigend64m"):
             self.answer_big(head, tail)
             return
@@ -187,6 +227,37 @@ class Handler(BaseHTTPRequestHandler):
         if behaviour == "bigheaders":
             extra += [("X-Padding-{}".format(i), "p" * 990) for i in range(HEADER_PADDING // 1000)]
         self.answer(500 if behaviour == "status500" else 200, head + tail, extra)
+
+    def base(self):
+        """This server as the client addressed it, for links back to it."""
+        host = self.headers.get("Host") or "{}:{}".format(*self.server.server_address[:2])
+        return "http://" + host
+
+    def serve_file(self, name):
+        self.server.request_log.write({
+            "time": time.time(),
+            "client": self.client_address[0],
+            "requestline": self.requestline,
+            "method": self.command,
+            "path": self.path,
+            "version": self.request_version,
+            "headers": [[header, value] for header, value in self.headers.items()],
+            "share": "",
+            "pwd": "",
+            "behaviour": "file",
+            "file": name,
+        })
+        body = file_body(name)
+        if body is None:
+            self.answer(404, "没有这个文件\n".encode())
+            return
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Disposition",
+                         "attachment; filename*=UTF-8''" + urllib.parse.quote(name, safe=""))
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
 
     def answer(self, status, body, extra_headers=()):
         self.send_response(status)

@@ -7,8 +7,10 @@ import signal
 import socket
 import subprocess
 import sys
+import re
 import tempfile
 import unittest
+import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPT = os.path.join(HERE, "resolver.py")
@@ -79,6 +81,31 @@ class ResolverTest(unittest.TestCase):
         self.assertIn("提取码：x7yz", text)
         self.assertIn('href="https://pan.baidu.com/s/1AbCdE?pwd=x7yz"', text)
         self.assertIn("打开分享页面", text)
+
+    def test_page_lists_the_files_each_with_a_link_that_downloads_it(self):
+        _, _, body = self.get("/?share=1Files&pwd=ab12", headers={"Host": "127.0.0.1:%d" % self.port})
+        text = fragment_of(body).decode("utf-8")
+        links = re.findall(r'<tr><td>([^<]*)</td><td>([^<]*)</td><td><a href="([^"]*)">下载</a>', text)
+        self.assertEqual([(name, size) for name, size, _ in links],
+                         [("使用说明.txt", "1.5 KB"), ("资料合集.zip", "20 KB"), ("演示视频.mp4", "64 KB")])
+        sizes = []
+        for name, _, href in links:
+            with self.subTest(name):
+                prefix = "http://127.0.0.1:%d" % self.port
+                self.assertTrue(href.startswith(prefix + "/files/"), href)
+                status, headers, data = self.get(href[len(prefix):])
+                self.assertEqual(status, 200)
+                self.assertIn(("Content-Disposition",
+                               "attachment; filename*=UTF-8''" + urllib.parse.quote(name, safe="")), headers)
+                self.assertTrue(data.startswith(name.encode() + " 的内容\n".encode()))
+                sizes.append(len(data))
+                self.assertEqual(data, self.get(href[len(prefix):])[2], "the same bytes again")
+        self.assertEqual(sizes, [1536, 20480, 65536])
+        status, _, _ = self.get("/files/" + urllib.parse.quote("没有.txt"))
+        self.assertEqual(status, 404)
+        downloads = [entry for entry in self.log_entries() if "file" in entry]
+        self.assertEqual([entry["file"] for entry in downloads][-3:],
+                         ["演示视频.mp4", "演示视频.mp4", "没有.txt"])
 
     def test_identifier_is_escaped_and_an_empty_code_is_said(self):
         _, _, body = self.get("/?share=a%3Cb%26c&pwd=")

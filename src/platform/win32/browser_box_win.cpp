@@ -1,5 +1,7 @@
 #include "platform/win32/browser_box_win.h"
 
+#include <commctrl.h>
+
 #include <string>
 
 #include "platform/win32/wide_text_win.h"
@@ -122,13 +124,26 @@ namespace {
 
 constexpr wchar_t kHostClass[] = L"QuorvexBrowserBox";
 constexpr wchar_t kStartPage[] = L"about:blank";
+constexpr int kViewId = 1;
 
-bool RegisterHostClass(HINSTANCE instance) {
+// Writes go to the view while it lasts.
+class ViewDocument final : public Document {
+ public:
+  explicit ViewDocument(std::weak_ptr<PageView> view) : view_(std::move(view)) {}
+  void Write(const Text& text) override {
+    if (std::shared_ptr<PageView> view = view_.lock()) view->Append(text);
+  }
+
+ private:
+  std::weak_ptr<PageView> view_;
+};
+
+bool RegisterHostClass(HINSTANCE instance, WNDPROC procedure) {
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
   if (::GetClassInfoExW(instance, kHostClass, &windowClass)) return true;
   windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = ::DefWindowProcW;
+  windowClass.lpfnWndProc = procedure;
   windowClass.hInstance = instance;
   windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
   // White like an empty page, also where no control can be embedded.
@@ -149,13 +164,47 @@ std::unique_ptr<BrowserBox> BrowserBox::Create(HWND parent, int id, const RECT& 
 
 std::unique_ptr<BrowserBox> BrowserBox::CreateHost(HWND parent, int id, const RECT& bounds) {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  if (!RegisterHostClass(instance)) return nullptr;
+  if (!RegisterHostClass(instance, &BrowserBox::HostProc)) return nullptr;
   HWND window = ::CreateWindowExW(
       0, kHostClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, bounds.left,
       bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
   if (window == nullptr) return nullptr;
-  return std::unique_ptr<BrowserBox>(new BrowserBox(window));
+  std::unique_ptr<BrowserBox> box(new BrowserBox(window));
+  ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(box.get()));
+  return box;
+}
+
+LRESULT CALLBACK BrowserBox::HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* box = reinterpret_cast<BrowserBox*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (box != nullptr && box->view_) {
+    if (message == WM_NOTIFY) {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header->hwndFrom == box->view_->Window() &&
+          (header->code == NM_CLICK || header->code == NM_RETURN)) {
+        const auto* link = reinterpret_cast<const NMLINK*>(lParam);
+        Text url = box->view_->LinkAddress(link->item.szUrl);
+        if (!url.empty() && box->onLinkClicked) box->onLinkClicked(url);
+        return 0;
+      }
+    } else if (message == WM_CTLCOLORSTATIC &&
+               reinterpret_cast<HWND>(lParam) == box->view_->Window()) {
+      // White like the page it stands for; the control would take the dialog grey.
+      auto dc = reinterpret_cast<HDC>(wParam);
+      ::SetBkColor(dc, ::GetSysColor(COLOR_WINDOW));
+      ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+      return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_WINDOW));
+    } else if (message == WM_SIZE) {
+      box->view_->Layout();
+    } else if (message == WM_VSCROLL) {
+      box->view_->Scroll(LOWORD(wParam));
+      return 0;
+    } else if (message == WM_MOUSEWHEEL) {
+      box->view_->Wheel(GET_WHEEL_DELTA_WPARAM(wParam));
+      return 0;
+    }
+  }
+  return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
 bool BrowserBox::Embed() {
@@ -187,12 +236,17 @@ bool BrowserBox::Embed() {
   VARIANT none;
   ::VariantInit(&none);
   browser.Get()->Navigate(start.Get(), &none, &none, &none, &none);
+  // A script error in a written fragment would otherwise open a dialog that blocks
+  // the window.
+  browser.Get()->put_Silent(VARIANT_TRUE);
   object_ = std::move(object);
   browser_ = std::move(browser);
   return true;
 }
 
 BrowserBox::~BrowserBox() {
+  ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+  view_.reset();
   browser_.Reset();
   if (object_) {
     object_.Get()->Close(OLECLOSE_NOSAVE);
@@ -209,6 +263,17 @@ ComPtr<IDispatch> BrowserBox::CurrentDocument() const {
   return document;
 }
 
+std::shared_ptr<Document> BrowserBox::OpenDocument() {
+  if (!view_) {
+    if (ComPtr<IDispatch> document = CurrentDocument()) {
+      return std::make_shared<DispatchDocument>(std::move(document));
+    }
+    view_ = PageView::Create(window_, kViewId);
+    if (!view_) return nullptr;
+  }
+  return std::make_shared<ViewDocument>(view_);
+}
+
 bool WriteDocument(IDispatch* document, const Text& text) {
   if (document == nullptr) return false;
   wchar_t methodName[] = L"write";
@@ -217,22 +282,17 @@ bool WriteDocument(IDispatch* document, const Text& text) {
   if (FAILED(document->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &method))) {
     return false;
   }
+  // One plain BSTR, as script's document.write(text) passes it. "write" is vararg:
+  // the dispatch layer packs the arguments into a SAFEARRAY itself, so an array of
+  // ours would arrive nested in another, which the real engine refuses with
+  // DISP_E_TYPEMISMATCH (Wine lets it through).
   std::wstring wide = ToUtf16(text);
-  SafeArray lines(::SafeArrayCreateVector(VT_VARIANT, 0, 1));
-  if (!lines) return false;
-  VARIANT line;
-  ::VariantInit(&line);
-  line.vt = VT_BSTR;
-  line.bstrVal = ::SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
-  LONG index = 0;
-  // SafeArrayPutElement copies the VARIANT; the array frees its copy.
-  HRESULT put = ::SafeArrayPutElement(lines.Get(), &index, &line);
-  ::VariantClear(&line);
-  if (FAILED(put)) return false;
+  Bstr line(::SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size())));
+  if (!line) return false;
   VARIANT argument;
   ::VariantInit(&argument);
-  argument.vt = VT_ARRAY | VT_VARIANT;
-  argument.parray = lines.Get();
+  argument.vt = VT_BSTR;
+  argument.bstrVal = line.Get();
   DISPPARAMS parameters{&argument, nullptr, 1, 0};
   return SUCCEEDED(document->Invoke(method, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD,
                                     &parameters, nullptr, nullptr, nullptr));

@@ -7,10 +7,12 @@
 #include <exdisp.h>
 #include <ole2.h>
 
+#include <functional>
 #include <memory>
 
 #include "platform/desktop.h"
 #include "platform/win32/handle.h"
+#include "platform/win32/page_view_win.h"
 
 namespace qv::win {
 
@@ -33,21 +35,32 @@ class BrowserBox {
 
   [[nodiscard]] HWND Window() const { return window_; }
   [[nodiscard]] bool HasBrowser() const { return browser_.Valid(); }
+  [[nodiscard]] IWebBrowser2* Browser() const { return browser_.Get(); }
   // The document the control shows now; none without the control or an HTML engine.
   [[nodiscard]] ComPtr<IDispatch> CurrentDocument() const;
+  // What a run writes into: the control's document, or where there is none our own
+  // view of the writes in the box's place, made on first need (and kept from then
+  // on). Writes into the view once it is gone do nothing.
+  [[nodiscard]] std::shared_ptr<Document> OpenDocument();
+  // The view, once a write had no document to go to.
+  [[nodiscard]] PageView* View() const { return view_.get(); }
+  // A click (or Enter) on one of the view's links, with its address.
+  std::function<void(const Text& url)> onLinkClicked;
 
  private:
   explicit BrowserBox(HWND window);
+  static LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   HWND window_;
+  std::shared_ptr<PageView> view_;
   ComPtr<BrowserSite> site_;
   ComPtr<IOleObject> object_;
   ComPtr<IWebBrowser2> browser_;
 };
 
-// Calls the document's "write" with one argument, a SAFEARRAY of VARIANT holding the
-// text as one BSTR (converted from 936), as IHTMLDocument2::write takes it. False
-// when the object has no such method or the call fails.
+// Calls the document's "write" through IDispatch with one VT_BSTR argument, the
+// text converted from 936, as script's document.write(text) does. False when the
+// object has no such method or the call fails.
 bool WriteDocument(IDispatch* document, const Text& text);
 
 // A browser-box document held for the length of a run.

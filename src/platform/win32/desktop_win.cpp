@@ -96,7 +96,10 @@ void WindowsDesktop::Attach(Control control, HWND window) {
 HWND WindowsDesktop::Window(Control control) const { return windows_[Slot(control)]; }
 
 void WindowsDesktop::AttachBrowser(std::unique_ptr<BrowserBox> box) {
-  if (box) Attach(Control::超文本浏览框1, box->Window());
+  if (box) {
+    Attach(Control::超文本浏览框1, box->Window());
+    box->onLinkClicked = [this](const Text& url) { OpenUrl(url); };
+  }
   browser_ = std::move(box);
 }
 
@@ -211,10 +214,7 @@ void WindowsDesktop::AppendEditText(Control editBox, const Text& text) {
 }
 
 std::shared_ptr<Document> WindowsDesktop::BrowserDocument() {
-  if (!browser_) return nullptr;
-  ComPtr<IDispatch> document = browser_->CurrentDocument();
-  if (!document) return nullptr;
-  return std::make_shared<DispatchDocument>(std::move(document));
+  return browser_ ? browser_->OpenDocument() : nullptr;
 }
 
 void WindowsDesktop::OpenUrl(const Text& url) {

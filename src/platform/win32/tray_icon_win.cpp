@@ -76,6 +76,7 @@ bool TrayIcon::Notify(DWORD action, HICON icon, const Text& tooltip) {
     std::wstring tip = ToUtf16(CutTooltip(tooltip));
     tip.resize(std::min(tip.size(), std::size(data.szTip) - 1));
     std::copy(tip.begin(), tip.end(), data.szTip);
+    shellTooltip_ = FromUtf16(tip);
   }
   return notify_(action, &data) != FALSE;
 }

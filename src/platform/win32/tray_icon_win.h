@@ -48,6 +48,8 @@ class TrayIcon {
   // Whether the shell took the icon the last time it was told.
   [[nodiscard]] bool Shown() const { return shown_; }
   [[nodiscard]] const Text& Tooltip() const { return tooltip_; }
+  // The tooltip as last handed to the shell.
+  [[nodiscard]] const Text& ShellTooltip() const { return shellTooltip_; }
   // Puts the icon back with its current tooltip after Explorer restarts (the
   // "TaskbarCreated" broadcast). Nothing when the program has no icon.
   bool Restore();
@@ -64,6 +66,7 @@ class TrayIcon {
   bool wanted_ = false;  // Set since the last Remove
   bool shown_ = false;
   Text tooltip_;
+  Text shellTooltip_;
   IconHandle icon_;
 };
 

@@ -1,5 +1,7 @@
 #include "fakes/fake_desktop.h"
 
+#include <algorithm>
+
 #include "links/links.h"
 
 namespace qv::testing {
@@ -38,7 +40,9 @@ Text* BoxText(FakeDesktop& d, Control control) {
 
 PropertyValue FakeDesktop::GetProperty(Control control, Property property) {
   switch (property) {
-    case Property::Visible: return visible;
+    // A control shows only inside a shown window, as IsWindowVisible says.
+    case Property::Visible:
+      return visible && (control == Control::主窗口 || hiddenControls.count(control) == 0);
     case Property::Checked: return control == Control::选择框1 && checked;
     case Property::Content: {
       Text* box = BoxText(*this, control);
@@ -49,19 +53,30 @@ PropertyValue FakeDesktop::GetProperty(Control control, Property property) {
 }
 
 void FakeDesktop::SetProperty(Control control, Property property, const PropertyValue& value) {
-  if (property == Property::Visible && control == Control::主窗口) {
-    visible = std::get<bool>(value);
+  // A value of the wrong type is ignored, as the real services ignore it.
+  const bool* flag = std::get_if<bool>(&value);
+  const Text* text = std::get_if<Text>(&value);
+  if (property == Property::Visible && flag != nullptr) {
+    if (control != Control::主窗口) {
+      if (*flag) {
+        hiddenControls.erase(control);
+      } else {
+        hiddenControls.insert(control);
+      }
+      return;
+    }
+    visible = *flag;
     events.push_back(visible ? "show window" : "hide window");
     return;
   }
-  if (property == Property::Checked && control == Control::选择框1) {
-    checked = std::get<bool>(value);
+  if (property == Property::Checked && control == Control::选择框1 && flag != nullptr) {
+    checked = *flag;
     return;
   }
-  if (property != Property::Content) return;
+  if (property != Property::Content || text == nullptr) return;
   Text* box = BoxText(*this, control);
   if (box == nullptr) return;
-  *box = std::get<Text>(value);
+  *box = *text;
   events.push_back(std::string(control == Control::编辑框1 ? "set 编辑框1: " : "set box: ") + *box);
   // The real box raises its changed event once per write, also for the same text.
   if (control == Control::编辑框1 && onLinkBoxChanged) onLinkBoxChanged();
@@ -74,7 +89,14 @@ void FakeDesktop::ShowMessage(const Text& text) {
 }
 
 void FakeDesktop::SetTrayIcon(bool withImage, const Text& tooltip) {
-  Text cut = tooltip.substr(0, 62);
+  // 62 bytes at most, and never the first half of a double-byte character.
+  std::size_t end = 0;
+  while (end < tooltip.size()) {
+    const std::size_t width = static_cast<unsigned char>(tooltip[end]) >= 0x80 ? 2 : 1;
+    if (end + width > 62) break;
+    end += width;
+  }
+  Text cut = tooltip.substr(0, std::min(end, tooltip.size()));
   trayCalls.push_back({withImage, withImage ? cut : Text{}});
   events.push_back(withImage ? "tray: " + cut : std::string("tray removed"));
 }

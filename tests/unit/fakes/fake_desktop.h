@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,7 @@ class FakeDesktop final : public DesktopServices {
   Text logBox;            // 编辑框3
   bool checked = true;    // 选择框1
   bool visible = true;    // 主窗口
+  std::set<Control> hiddenControls;  // the controls hidden themselves
   bool clipboardHasText = false;
   Text clipboard;
   std::vector<Text> messages;           // ShowMessage texts, in order
