@@ -251,7 +251,7 @@ TEST(BrowserBox, StaysAnAreaOfItsSizeWhetherOrNotTheControlCameUp) {
   TestWindow window;
   RECT bounds{6, 222, 606, 438};
   std::unique_ptr<win::BrowserBox> box =
-      win::BrowserBox::Create(window.Handle(), kId超文本浏览框1, bounds);
+      EmbeddedBrowserBox(window.Handle(), kId超文本浏览框1, bounds);
   ASSERT_NE(box, nullptr);
   HWND host = box->Window();
   EXPECT_EQ(::GetDlgCtrlID(host), kId超文本浏览框1);
@@ -277,7 +277,7 @@ TEST(BrowserBox, TheControlIsSilent) {
   {
     TestWindow window;
     std::unique_ptr<win::BrowserBox> box =
-        win::BrowserBox::Create(window.Handle(), kId超文本浏览框1, RECT{6, 222, 606, 438});
+        EmbeddedBrowserBox(window.Handle(), kId超文本浏览框1, RECT{6, 222, 606, 438});
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(box->HasBrowser()) << "no web-browser control here";
     VARIANT_BOOL silent = VARIANT_FALSE;

@@ -352,7 +352,7 @@ TEST_F(MainWindowTest, TheBrowserControlComesLaterIntoTheSameBox) {
   // Whether the system has the control at all, a box made and hosted at once shows.
   TestWindow other;
   RECT bounds{0, 0, 100, 100};
-  const bool systemHasOne = win::BrowserBox::Create(other.Handle(), 1, bounds)->HasBrowser();
+  const bool systemHasOne = EmbeddedBrowserBox(other.Handle(), 1, bounds)->HasBrowser();
   EXPECT_EQ(desktop->Browser()->HasBrowser(), systemHasOne);
   EXPECT_EQ(desktop->Browser()->Window(), box);
   EXPECT_EQ(stacking(), before);

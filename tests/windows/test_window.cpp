@@ -81,6 +81,12 @@ void Pump() {
   }
 }
 
+std::unique_ptr<win::BrowserBox> EmbeddedBrowserBox(HWND parent, int id, const RECT& bounds) {
+  std::unique_ptr<win::BrowserBox> box = win::BrowserBox::CreateHost(parent, id, bounds);
+  if (box) box->Embed();
+  return box;
+}
+
 }  // namespace qv::wintest
 
 namespace {

@@ -2,8 +2,10 @@
 // the controls' wrappers as the main window's does, and records what reaches it.
 #pragma once
 
+#include <memory>
 #include <vector>
 
+#include "platform/win32/browser_box_win.h"
 #include "platform/win32/desktop_win.h"
 #include "platform/win32/handle.h"
 
@@ -32,5 +34,9 @@ class TestWindow {
 
 // Dispatches whatever is queued for this thread.
 void Pump();
+
+// A browser box as the main window makes one, with the control embedded at once.
+[[nodiscard]] std::unique_ptr<win::BrowserBox> EmbeddedBrowserBox(HWND parent, int id,
+                                                                  const RECT& bounds);
 
 }  // namespace qv::wintest

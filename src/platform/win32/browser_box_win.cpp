@@ -156,12 +156,6 @@ bool RegisterHostClass(HINSTANCE instance, WNDPROC procedure) {
 
 BrowserBox::BrowserBox(HWND window) : window_(window) {}
 
-std::unique_ptr<BrowserBox> BrowserBox::Create(HWND parent, int id, const RECT& bounds) {
-  std::unique_ptr<BrowserBox> box = CreateHost(parent, id, bounds);
-  if (box) box->Embed();
-  return box;
-}
-
 std::unique_ptr<BrowserBox> BrowserBox::CreateHost(HWND parent, int id, const RECT& bounds) {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   if (!RegisterHostClass(instance, &BrowserBox::HostProc)) return nullptr;

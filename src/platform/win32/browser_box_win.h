@@ -20,11 +20,8 @@ class BrowserSite;
 
 class BrowserBox {
  public:
-  // The host child window, with the web-browser control in it on "about:blank" when
-  // the system has one; without it the box stays an empty area. Null only when the
-  // host window cannot be made.
-  static std::unique_ptr<BrowserBox> Create(HWND parent, int id, const RECT& bounds);
-  // The host child window alone, an empty area until Embed puts the control in.
+  // The host child window alone, an empty area until Embed puts the control in; null
+  // only when the window cannot be made.
   static std::unique_ptr<BrowserBox> CreateHost(HWND parent, int id, const RECT& bounds);
   // Puts the web-browser control into the host on "about:blank" (OLE must be
   // initialised on the thread); false when the system has none or it is in already.
