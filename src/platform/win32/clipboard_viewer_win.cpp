@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "platform/win32/trace_win.h"
+
 namespace qv::win {
 namespace {
 
@@ -36,7 +38,7 @@ void ClipboardViewer::Join(HWND window, std::function<void()> onNotification) {
 void ClipboardViewer::Leave() {
   if (!joined_) return;
   joined_ = false;
-  ::ChangeClipboardChain(window_, NextClipboardViewer);
+  if (!::ChangeClipboardChain(window_, NextClipboardViewer)) TraceFailure(L"ChangeClipboardChain");
   NextClipboardViewer = nullptr;
   onNotification_ = nullptr;
 }

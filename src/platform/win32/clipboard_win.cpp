@@ -5,6 +5,7 @@
 
 #include "platform/win32/handle.h"
 #include "platform/win32/wide_text_win.h"
+#include "platform/win32/trace_win.h"
 
 namespace qv::win {
 namespace {
@@ -46,8 +47,18 @@ bool SetClipboardText(HWND owner, const Text& text) {
     std::memcpy(lock.Data(), wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
   }
   OpenClipboardScope open(OpenClipboardRetrying(owner));
-  if (!open || !::EmptyClipboard()) return false;
-  if (::SetClipboardData(CF_UNICODETEXT, memory.Get()) == nullptr) return false;
+  if (!open) {
+    TraceFailure(L"OpenClipboard");
+    return false;
+  }
+  if (!::EmptyClipboard()) {
+    TraceFailure(L"EmptyClipboard");
+    return false;
+  }
+  if (::SetClipboardData(CF_UNICODETEXT, memory.Get()) == nullptr) {
+    TraceFailure(L"SetClipboardData");
+    return false;
+  }
   // The clipboard owns the memory now.
   (void)memory.Release();
   return true;

@@ -11,6 +11,7 @@
 #include "platform/win32/clipboard_win.h"
 #include "platform/win32/controls_win.h"
 #include "platform/win32/wide_text_win.h"
+#include "platform/win32/trace_win.h"
 
 namespace qv::win {
 namespace {
@@ -218,7 +219,10 @@ std::shared_ptr<Document> WindowsDesktop::BrowserDocument() {
 }
 
 void WindowsDesktop::OpenUrl(const Text& url) {
-  ::ShellExecuteW(nullptr, L"open", ToUtf16(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  const auto result = reinterpret_cast<INT_PTR>(
+      ::ShellExecuteW(nullptr, L"open", ToUtf16(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  // Above 32 is success.
+  if (result <= 32) TraceFailure(L"ShellExecuteW");
 }
 
 void WindowsDesktop::ProcessPendingEvents() { pump_.ProcessPending(Window(Control::主窗口)); }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/win32/wide_text_win.h"
+#include "platform/win32/trace_win.h"
 
 namespace qv::win {
 namespace {
@@ -78,7 +79,13 @@ bool TrayIcon::Notify(DWORD action, HICON icon, const Text& tooltip) {
     std::copy(tip.begin(), tip.end(), data.szTip);
     shellTooltip_ = FromUtf16(tip);
   }
-  return notify_(action, &data) != FALSE;
+  const bool done = notify_(action, &data) != FALSE;
+  if (!done) {
+    TraceFailure(action == NIM_ADD      ? L"Shell_NotifyIconW(NIM_ADD)"
+                 : action == NIM_MODIFY ? L"Shell_NotifyIconW(NIM_MODIFY)"
+                                        : L"Shell_NotifyIconW(NIM_DELETE)");
+  }
+  return done;
 }
 
 bool TrayIcon::Place(DWORD first, DWORD fallback) {
