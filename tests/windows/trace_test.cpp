@@ -7,7 +7,9 @@
 
 #include "platform/internet.h"
 #include "platform/win32/trace_win.h"
+#include "platform/win32/tray_icon_win.h"
 #include "platform/win32/windows_include.h"
+#include "ui/window_ids.h"
 
 namespace qv::wintest {
 namespace {
@@ -64,6 +66,23 @@ TEST(FailureTrace, AFailedSendIsTracedWithItsErrorKeptForTheCaller) {
   ASSERT_FALSE(sent);
   ASSERT_NE(error, 0u);
   EXPECT_TRUE(output.Saw(win::FailureTraceLine(L"HttpSendRequestA", error)));
+}
+
+// A shell that refuses everything, as one does while it restarts.
+BOOL WINAPI RefusingShell(DWORD, PNOTIFYICONDATAW) {
+  ::SetLastError(ERROR_TIMEOUT);
+  return FALSE;
+}
+
+TEST(FailureTrace, RefusedTrayCallsAreTracedWithTheirAction) {
+  DebugOutput output;
+  {
+    win::TrayIcon tray(kTrayIconId, kTrayCallbackMessage, &RefusingShell);
+    EXPECT_FALSE(tray.Set("tip"));
+  }
+  // The add is refused, then the modification it falls back on.
+  EXPECT_TRUE(output.Saw(win::FailureTraceLine(L"Shell_NotifyIconW(NIM_ADD)", ERROR_TIMEOUT)));
+  EXPECT_TRUE(output.Saw(win::FailureTraceLine(L"Shell_NotifyIconW(NIM_MODIFY)", ERROR_TIMEOUT)));
 }
 
 }  // namespace
