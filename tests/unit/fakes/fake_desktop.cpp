@@ -1,10 +1,10 @@
 #include "fakes/fake_desktop.h"
 
-#include "links/links.h"
+#include "ui/handlers.h"
 
 namespace qv::testing {
 
-FakeDesktop::FakeDesktop() : saved_(Installed()), savedMarker_(LastLinkMarker), savedSelfWrite_(SelfWriteFlag) {
+FakeDesktop::FakeDesktop() : saved_(Installed()), savedMarker_(LastLinkMarker) {
   Services& services = Installed();
   services.desktop = this;
   services.clock = &clock;
@@ -13,14 +13,12 @@ FakeDesktop::FakeDesktop() : saved_(Installed()), savedMarker_(LastLinkMarker), 
     events.push_back("resolve: " + shareId + " " + code);
   };
   LastLinkMarker.clear();
-  SelfWriteFlag.clear();
   onLinkBoxChanged = [] { OnLinkTextChanged(); };
 }
 
 FakeDesktop::~FakeDesktop() {
   Installed() = saved_;
   LastLinkMarker = savedMarker_;
-  SelfWriteFlag = savedSelfWrite_;
 }
 
 namespace {
