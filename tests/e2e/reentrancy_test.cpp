@@ -30,20 +30,19 @@ TEST_F(Reentrancy, CopiesWhileAMessageBoxIsOpenRunToTheirEndInsideIt) {
   auto typing = program.SetLinkText(noLink);
   const auto outer = program.WaitForMessageBoxWith(texts::kM1, 10_s);
   ASSERT_TRUE(outer);
-  // A whole run inside the box: logged, resolved and written back.
+  // A whole run inside the box: logged and resolved; the clipboard stays as copied.
   ASSERT_TRUE(SetClipboardText(link));
   ASSERT_TRUE(program.WaitForLogMessage(texts::kRunSucceeded, 20_s));
-  EXPECT_TRUE(WaitUntil([&] { return GetClipboardText() == linkNormalised; }, 5_s));
+  EXPECT_EQ(GetClipboardText(), link);
 
   ASSERT_TRUE(SetClipboardText(noForm));
   const auto inner = program.WaitForMessageBoxWith(texts::kM2, 10_s);
   ASSERT_TRUE(inner);
   EXPECT_EQ(program.MessageBoxes().size(), 2u);
   EXPECT_TRUE(program.Responds(5_s)) << "two boxes open, and the window still answers";
-  EXPECT_EQ(GetClipboardText(), noForm) << "written back only once its box is closed";
   ASSERT_TRUE(program.DismissMessageBox(*inner));
   ASSERT_TRUE(program.WaitForLogMessage(texts::kL2, 10_s));
-  EXPECT_TRUE(WaitUntil([&] { return GetClipboardText() == noFormNormalised; }, 5_s));
+  EXPECT_EQ(GetClipboardText(), noForm);
   EXPECT_FALSE(typing.Wait(0_ms)) << "the outer box is still open";
 
   ASSERT_TRUE(program.DismissMessageBox(*outer));
@@ -123,8 +122,7 @@ TEST_F(Reentrancy, ThreeRunsNestedInEachOtherEndInsideOut) {
   for (const auto& line : FiveWaitingLines()) expected.push_back(line);
   expected.push_back(texts::kRunSucceeded);
   EXPECT_EQ(program.LogMessages(), expected);
-  // The monitor's write-back comes once the second run is over.
-  EXPECT_EQ(GetClipboardText(), secondNormalised);
+  EXPECT_EQ(GetClipboardText(), second);
   if (resolver.Available()) {
     const auto requests = resolver.Requests();
     ASSERT_EQ(requests.size(), 3u);
