@@ -110,7 +110,7 @@ constexpr Entity kEntities[] = {
 };
 
 // Percent escapes and the few HTML entities that stand in share links and their
-// labels, decoded in one pass; a double-byte character is copied whole.
+// labels, decoded in one pass.
 Text Decode(Sv given) {
   Text out;
   out.reserve(given.size());
@@ -140,7 +140,10 @@ Text Decode(Sv given) {
       }
       if (replaced) continue;
     }
-    const std::size_t next = NextChar(given, i);
+    // Neither '%' nor '&' can be the second byte of a character (those are 0x40 and
+    // up), so the bytes up to the next one are copied as they stand.
+    std::size_t next = i + 1;
+    while (next < n && given[next] != '%' && given[next] != '&') ++next;
     out.append(given.substr(i, next - i));
     i = next;
   }
@@ -350,19 +353,45 @@ bool IsForeign(Sv s, std::size_t labelAt, bool ascii) {
   return false;
 }
 
-// The label at i and its length, or 0. i starts a character; afterLetter: the
-// character before it is an ASCII letter.
-std::size_t LabelAt(Sv s, std::size_t i, bool afterLetter, bool& ascii) {
+// Bytes a label can start with (both cases for the ASCII ones): most positions of
+// a long text are passed over on one look-up.
+constexpr std::array<bool, 256> kLabelStarts = [] {
+  std::array<bool, 256> starts{};
   for (const Label& label : kLabels) {
-    const bool match = label.ascii ? HasNoCase(s, i, label.text) : Has(s, i, label.text);
-    if (!match) continue;
-    const std::size_t end = i + label.text.size();
+    const auto first = static_cast<unsigned char>(label.text[0]);
+    starts[first] = true;
+    if (label.ascii) starts[first & ~0x20u] = true;
+  }
+  return starts;
+}();
+
+// The end of a Chinese label at i whose characters may stand apart by spaces, as a
+// typed "密 码" does; 0 when it is not there.
+std::size_t SpacedLabelEnd(Sv s, std::size_t i, Sv label) {
+  for (std::size_t k = 0; k < label.size(); k += 2) {
+    if (k > 0) {
+      while (i < s.size() && s[i] == ' ') ++i;
+    }
+    if (!Has(s, i, label.substr(k, 2))) return 0;
+    i += 2;
+  }
+  return i;
+}
+
+// The label at i and the byte after it, or 0. i starts a character; afterLetter:
+// the character before it is an ASCII letter.
+std::size_t LabelAt(Sv s, std::size_t i, bool afterLetter, bool& ascii) {
+  if (!kLabelStarts[At(s, i)]) return 0;
+  for (const Label& label : kLabels) {
+    const std::size_t end = label.ascii ? (HasNoCase(s, i, label.text) ? i + label.text.size() : 0)
+                                        : SpacedLabelEnd(s, i, label.text);
+    if (end == 0) continue;
     if (label.ascii) {
       if (afterLetter) continue;
       if (end < s.size() && IsAlnum(At(s, end))) continue;
     }
     ascii = label.ascii;
-    return label.text.size();
+    return end;
   }
   return 0;
 }
@@ -372,9 +401,9 @@ std::optional<Text> CodeAfterLabel(Sv s, std::size_t from, std::size_t limit, Fo
   bool afterLetter = false;
   for (std::size_t i = from; i < limit; afterLetter = IsAlpha(At(s, i)), i = NextChar(s, i)) {
     bool ascii = false;
-    const std::size_t length = LabelAt(s, i, afterLetter, ascii);
-    if (length == 0 || IsForeign(s, i, ascii)) continue;
-    std::size_t k = SkipSpaceAndMarkup(s, i + length, limit);
+    const std::size_t labelEnd = LabelAt(s, i, afterLetter, ascii);
+    if (labelEnd == 0 || labelEnd > limit || IsForeign(s, i, ascii)) continue;
+    std::size_t k = SkipSpaceAndMarkup(s, labelEnd, limit);
     bool separated = false;
     if (k < limit && (s[k] == ':' || s[k] == '=')) {
       ++k;

@@ -90,9 +90,11 @@ TEST_F(Reentrancy, LinkBoxEditsDuringAWaitRunBetweenTheWaitingLines) {
   EXPECT_EQ(program.ControlText(kId编辑框1), noForm) << "the last edit stays in the box";
   if (resolver.Available()) {
     const auto requests = resolver.Requests();
-    ASSERT_EQ(requests.size(), 2u);
+    // The outer run asks again at each of its four later attempts.
+    ASSERT_EQ(requests.size(), 2u + 4);
     EXPECT_EQ(requests[0].share, "nostart-edit-outer");
     EXPECT_EQ(requests[1].share, "1Edit-inner");
+    for (std::size_t i = 2; i < requests.size(); ++i) EXPECT_EQ(requests[i].share, "nostart-edit-outer");
   }
 }
 
@@ -125,10 +127,13 @@ TEST_F(Reentrancy, ThreeRunsNestedInEachOtherEndInsideOut) {
   EXPECT_EQ(GetClipboardText(), second);
   if (resolver.Available()) {
     const auto requests = resolver.Requests();
-    ASSERT_EQ(requests.size(), 3u);
+    // The middle run asks again at each of its four later attempts, after the third
+    // run is over.
+    ASSERT_EQ(requests.size(), 3u + 4);
     EXPECT_EQ(requests[0].share, "1Nest-first");
     EXPECT_EQ(requests[1].share, "nostart-nest-second");
     EXPECT_EQ(requests[2].share, "1Nest-third");
+    for (std::size_t i = 3; i < requests.size(); ++i) EXPECT_EQ(requests[i].share, "nostart-nest-second");
   }
   EXPECT_TRUE(program.Responds(5_s));
 }

@@ -319,6 +319,8 @@ TEST(ParseShareLink, CodesAfterALabel) {
       {kLink + " 提取码: k3m9", kK3m9},
       {kLink + " 提取码：k3m9", kK3m9},
       {kLink + " 提取码 k3m9", kK3m9},
+      {kLink + " 密 码 ： k3m9", kK3m9},  // typed with spaces anywhere
+      {kLink + " 提 取 码:k3m9", kK3m9},
       {kLink + "提取码k3m9", kK3m9},
       {kLink + " 提取密码：k3m9", kK3m9},
       {kLink + " 提取：k3m9", kK3m9},
