@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <variant>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -122,6 +123,11 @@ const std::vector<Entry>& Entries() {
       // The copied text without a share host, as most copies are: one search.
       {"find/ParseShareLink, no share host",
        Keep<qv::ParsedShareLink>([](const Text& t) { return qv::ParseShareLink(t); })},
+      // The clipboard monitor's two tests for a link, on a copy that holds none.
+      {"find/the monitor's tests for a link, none there",
+       Keep<bool>([](const Text& t) {
+         return qv::MayHoldCopiedLink(t) || std::holds_alternative<qv::ShareLink>(qv::ParseShareLink(t));
+       })},
       // A link at the end: decoded, every host looked at, and labels read before it.
       {"find/ParseShareLink, a link at the end",
        Keep<qv::ParsedShareLink>([](const Text& t) { return qv::ParseShareLink(t); }), true},
