@@ -1,5 +1,6 @@
 #include "links/links.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -302,12 +303,12 @@ std::size_t SkipSpaceAndMarkup(Sv s, std::size_t i, std::size_t limit) {
       continue;
     }
     if (c == '<') {
-      const std::size_t close = s.substr(0, limit).find('>', i);
-      if (close != Sv::npos && close - i <= 32) {
-        i = close + 1;
-        continue;
-      }
-      return i;
+      // Only a short tag: the look for its end must not run through the text.
+      constexpr std::size_t kLongestTag = 32;
+      const std::size_t close = s.substr(i, std::min(kLongestTag + 1, limit - i)).find('>');
+      if (close == Sv::npos) return i;
+      i += close + 1;
+      continue;
     }
     bool opener = false;
     for (Sv wide : kWideOpeners) {
