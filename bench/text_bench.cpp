@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <variant>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,17 +49,20 @@ constexpr std::string_view kStartMarker = "<!-- 你的HTML代码 -->";
 constexpr std::string_view kEndMarker = "<script src";
 
 // Mixed text of `size` bytes ending with the fragment markers, so every search
-// and cut scans all of it.
-qv::Text SampleText(std::int64_t size) {
-  const std::string tail = std::string(kStartMarker) + "<b>结果</b>" + std::string(kEndMarker);
+// and cut scans all of it; or, for the share-link parser, ending with a share link
+// whose code stands before it, so the parser reads all of it.
+qv::Text SampleText(std::int64_t size, bool linkAtEnd = false) {
+  const std::string tail = linkAtEnd
+                               ? std::string("链接：https://pan.baidu.com/s/1Q9xTzLmBvC3pWnR7yKd2Hs")
+                               : std::string(kStartMarker) + "<b>结果</b>" + std::string(kEndMarker);
   return qv::bench::MakeSampleText(static_cast<std::size_t>(size), tail);
 }
 
 // The texts for one size: one, or enough copies to outgrow the caches.
 class Samples {
  public:
-  explicit Samples(std::int64_t size) {
-    const qv::Text text = SampleText(size);
+  Samples(std::int64_t size, bool linkAtEnd) {
+    const qv::Text text = SampleText(size, linkAtEnd);
     const std::int64_t copies = size >= (1 << 20) ? kRotatedBytes / size : 1;
     for (std::int64_t i = 0; i < copies; ++i) texts_.push_back(text);
   }
@@ -73,18 +77,18 @@ class Samples {
   std::size_t next_ = 0;
 };
 
-Samples& SamplesOf(std::int64_t size) {
-  static std::map<std::int64_t, std::unique_ptr<Samples>> cache;
-  auto& samples = cache[size];
-  if (!samples) samples = std::make_unique<Samples>(size);
+Samples& SamplesOf(std::int64_t size, bool linkAtEnd) {
+  static std::map<std::pair<std::int64_t, bool>, std::unique_ptr<Samples>> cache;
+  auto& samples = cache[{size, linkAtEnd}];
+  if (!samples) samples = std::make_unique<Samples>(size, linkAtEnd);
   return *samples;
 }
 
 using Operation = std::function<void(const qv::Text&)>;
 
-void Run(benchmark::State& state, const Operation& operation) {
+void Run(benchmark::State& state, const Operation& operation, bool linkAtEnd) {
   const std::int64_t size = state.range(0);
-  Samples& samples = SamplesOf(size);
+  Samples& samples = SamplesOf(size, linkAtEnd);
   for (auto _ : state) operation(samples.Next());
   state.SetBytesProcessed(state.iterations() * size);
   state.SetLabel(size >= (1 << 20) ? std::to_string(size >> 20) + " MiB"
@@ -99,6 +103,7 @@ Operation Keep(std::function<Result(const qv::Text&)> operation) {
 struct Entry {
   const char* name;
   Operation operation;
+  bool linkAtEnd = false;  // the sample ends with a share link instead of the markers
 };
 
 const std::vector<Entry>& Entries() {
@@ -115,6 +120,17 @@ const std::vector<Entry>& Entries() {
        Keep<int>([](const Text& t) { return qv::FindFrom(t, "<SCRIPT SRC", 1, true); })},
       {"find/FindTextReverse",
        Keep<int>([](const Text& t) { return qv::FindTextReverse(t, "提取码"); })},
+      // The copied text without a share host, as most copies are: one search.
+      {"find/ParseShareLink, no share host",
+       Keep<qv::ParsedShareLink>([](const Text& t) { return qv::ParseShareLink(t); })},
+      // The clipboard monitor's two tests for a link, on a copy that holds none.
+      {"find/the monitor's tests for a link, none there",
+       Keep<bool>([](const Text& t) {
+         return qv::MayHoldCopiedLink(t) || std::holds_alternative<qv::ShareLink>(qv::ParseShareLink(t));
+       })},
+      // A link at the end: decoded, every host looked at, and labels read before it.
+      {"find/ParseShareLink, a link at the end",
+       Keep<qv::ParsedShareLink>([](const Text& t) { return qv::ParseShareLink(t); }), true},
       // ---- the fragment cut
       {"between/reference two finds and a copy",
        Keep<Text>([](const Text& t) {
@@ -164,7 +180,7 @@ const std::vector<Entry>& Entries() {
 int CountInstructions(std::string_view name, std::int64_t size) {
   for (const Entry& entry : Entries()) {
     if (name != entry.name) continue;
-    const qv::Text text = SampleText(size);
+    const qv::Text text = SampleText(size, entry.linkAtEnd);
     CountedRun(entry.operation, text);
     return 0;
   }
@@ -175,7 +191,7 @@ int CountInstructions(std::string_view name, std::int64_t size) {
 [[maybe_unused]] const bool kRegistered = [] {
   for (const Entry& entry : Entries()) {
     auto* bench = benchmark::RegisterBenchmark(
-        entry.name, [&entry](benchmark::State& state) { Run(state, entry.operation); });
+        entry.name, [&entry](benchmark::State& state) { Run(state, entry.operation, entry.linkAtEnd); });
     for (std::int64_t size : kSizes) bench->Arg(size);
     bench->Unit(benchmark::kMicrosecond);
   }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "fakes/fake_desktop.h"
@@ -67,25 +68,35 @@ void CheckResolverUrl(const Text& shareId, const Text& code) {
   CheckEncoded(query.substr(separator + 5), code);
 }
 
-// The T of each recognizer run in progress, innermost last.
-std::vector<Text> runs;
+// The T and the given text of each recognizer run in progress, innermost last.
+struct RunText {
+  Text t;
+  Text given;
+};
+std::vector<RunText> runs;
 int resolutions = 0;
+
+// Only ASCII letters, digits, "-" and "_".
+bool IsIdentifier(Sv id) {
+  if (id.empty()) return false;
+  for (char c : id) {
+    const bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (!alnum && c != '-' && c != '_') return false;
+  }
+  return true;
+}
 
 void OnResolution(const Text& shareId, const Text& code) {
   ++resolutions;
   QV_FUZZ_CHECK(!runs.empty());
-  const Text& t = runs.back();
-  QV_FUZZ_CHECK(!shareId.empty());
-  QV_FUZZ_CHECK(code.size() <= 4);
-  QV_FUZZ_CHECK(!HasZero(shareId) && !HasZero(code));
-  QV_FUZZ_CHECK(t.size() > 22 && FindFrom(t, kShareOrigin) > 0);
-  // The identifier and code are cut out of T as they stand ("1" in front in the
-  // init form, which only applies when T has no short-form prefix).
-  const bool shortForm = FindFrom(t, kShortLinkPrefix) > 0;
-  QV_FUZZ_CHECK(shortForm || FindFrom(t, kInitLinkPrefix) > 0);
-  const Sv id = shortForm ? Sv(shareId) : Sv(shareId).substr(1);
-  QV_FUZZ_CHECK(shortForm || shareId[0] == '1');
-  QV_FUZZ_CHECK(t.find(id) != Text::npos && t.find(code) != Text::npos);
+  const RunText& run = runs.back();
+  QV_FUZZ_CHECK(run.t.size() > 22);
+  QV_FUZZ_CHECK(IsIdentifier(shareId));
+  QV_FUZZ_CHECK(code.size() <= 4 && (code.empty() || IsIdentifier(code)) && code.find_first_of("-_") == Text::npos);
+  // What reaches the run is what the pure reading of the given text gives.
+  const ParsedShareLink parsed = ParseShareLink(run.given);
+  const ShareLink* link = std::get_if<ShareLink>(&parsed);
+  QV_FUZZ_CHECK(link != nullptr && link->shareId == shareId && link->extractionCode == code);
   CheckResolverUrl(shareId, code);
 }
 
@@ -121,8 +132,9 @@ void Deliver(qv::testing::FakeDesktop& desktop, const Event& event, bool checkAl
   const std::size_t messagesBefore = desktop.messages.size();
   const int resolutionsBefore = resolutions;
   const int clearsBefore = desktop.clipboardClears;
+  const int writesBefore = desktop.clipboardWrites;
 
-  runs.push_back("a" + t);
+  runs.push_back({"a" + t, event.text});
   if (event.clipboard) {
     desktop.clipboard = event.text;
     desktop.clipboardHasText = true;
@@ -132,7 +144,8 @@ void Deliver(qv::testing::FakeDesktop& desktop, const Event& event, bool checkAl
   }
   runs.pop_back();
 
-  QV_FUZZ_CHECK(SelfWriteFlag.empty());
+  // The program never writes or clears the clipboard.
+  QV_FUZZ_CHECK(desktop.clipboardClears == clearsBefore && desktop.clipboardWrites == writesBefore);
   QV_FUZZ_CHECK(LastLinkMarker == markerBefore || LastLinkMarker == kLinkMarkerText);
   QV_FUZZ_CHECK(resolutions - resolutionsBefore <= (checkAlone ? 1 : 2));
   if (!checkAlone) return;
@@ -143,23 +156,23 @@ void Deliver(qv::testing::FakeDesktop& desktop, const Event& event, bool checkAl
   const std::vector<std::string>& events = desktop.events;
   if (event.clipboard) {
     const bool link = desktop.checked && !event.text.empty() &&
-                      FindFrom(t, Text(kShareOrigin) + "/s") > 0;
+                      (FindFrom(t, Text(kShareOrigin) + "/s") > 0 ||
+                       std::holds_alternative<ShareLink>(ParseShareLink(event.text)));
+    QV_FUZZ_CHECK(desktop.clipboard == event.text);
     if (!link) {
-      // Anything else leaves log and clipboard alone.
-      QV_FUZZ_CHECK(events.size() == eventsBefore && desktop.clipboardClears == clearsBefore);
+      // Anything else leaves the log alone.
+      QV_FUZZ_CHECK(events.size() == eventsBefore);
       return;
     }
     QV_FUZZ_CHECK(events.size() > eventsBefore && events[eventsBefore] == "log: 已获取剪贴板内容：" + t);
     QV_FUZZ_CHECK(CountEvents(desktop, eventsBefore, "log: 已获取剪贴板内容：") == 1);
-    QV_FUZZ_CHECK(desktop.clipboard == t && desktop.clipboardHasText == !t.empty());
-    QV_FUZZ_CHECK((desktop.clipboardClears > clearsBefore) == (markerBefore != "a" + t));
     return;
   }
   QV_FUZZ_CHECK(events.size() > eventsBefore + 1);
   QV_FUZZ_CHECK(events[eventsBefore] == "set 编辑框1: " + event.text);
   if (t == markerBefore) {
     QV_FUZZ_CHECK(events[eventsBefore + 1] == "log: 已获取该条内容");
-    QV_FUZZ_CHECK(desktop.clipboardClears == clearsBefore + 1 && resolutions == resolutionsBefore);
+    QV_FUZZ_CHECK(resolutions == resolutionsBefore);
   } else {
     QV_FUZZ_CHECK(events[eventsBefore + 1] == "log: 已获取：" + t);
     QV_FUZZ_CHECK(LastLinkMarker == kLinkMarkerText);
@@ -169,7 +182,7 @@ void Deliver(qv::testing::FakeDesktop& desktop, const Event& event, bool checkAl
 void Run(const Input& in) {
   qv::testing::FakeDesktop desktop;
   Installed().runResolution = OnResolution;
-  // Clearing and writing the clipboard notify the window, as the viewer chain does.
+  // A change of the clipboard would notify the window, as the viewer chain does.
   desktop.onClipboardNotification = [] { OnClipboardNotification(); };
   desktop.checked = !in.Flag(1);
   if (in.Flag(0)) LastLinkMarker = kLinkMarkerText;

@@ -3,6 +3,7 @@
 in the repository). Texts are code page 936, as the program sees them; each seed is
 the six-byte header of fuzz_support.h followed by zero-separated texts."""
 import hashlib
+import re
 import pathlib
 import struct
 
@@ -113,6 +114,39 @@ http_text = [
     seed(5, 0, 0, 0, "name = value: rest"),
 ]
 
+
+
+def share_texts():
+    """The texts of tests/unit/data/share_texts.txt, as the desktop services pass them
+    on: the unseen marks dropped, no-break spaces as spaces, in code page 936."""
+    path = pathlib.Path(__file__).resolve().parent.parent / "tests/unit/data/share_texts.txt"
+    entries, lines = [], None
+    for line in path.read_text(encoding="utf-8").split("\n"):
+        if line.startswith("== "):
+            if lines is not None:
+                entries.append(lines)
+            lines = []
+        elif lines is not None:
+            lines.append(line)
+    if lines is not None:
+        entries.append(lines)
+    unseen = set(range(0x200B, 0x2010)) | set(range(0x202A, 0x202F)) | set(range(0x2060, 0x206A)) | {0xFEFF}
+    for lines in entries:
+        while lines and not lines[-1]:
+            lines.pop()
+        text = "\r\n".join(lines).replace("\\t", "\t")
+        text = re.sub(r"\\u\{([0-9A-Fa-f]+)\}", lambda m: chr(int(m.group(1), 16)), text)
+        text = "".join(" " if c == "\u00a0" else c for c in text if ord(c) not in unseen)
+        yield text.encode("gbk")
+
+
+share_link = [seed(0, 0, 0, 0, text) for text in share_texts()] + [
+    seed(0, 0, 0, 0, "https://pan.baidu.com.example.org/s/1AbCdEfGh"),
+    seed(0, 0, 0, 0, "https://pan.baidu.com/e/1AbCdEfGh 提取码 abcd"),
+    seed(0, 0, 0, 0, "\xb0pan.baidu.com/s/1AbCdEf%E6%8F%90\xa3\xc1\xa3\xb1"),
+]
+
 write("text", text)
 write("links", links)
 write("http_text", http_text)
+write("share_link", share_link)

@@ -1,64 +1,467 @@
 #include "links/links.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+#include <vector>
+
 #include "log/log.h"
+#include "platform/codepage.h"
 #include "platform/desktop.h"
 #include "platform/runtime.h"
 
 namespace qv {
 namespace {
 
-constexpr char kCodeMarker[] = "提取码:";
-constexpr char kHashMarker[] = "#";
-constexpr char kCodeParameter[] = "pwd=";
-constexpr char kInitIdPrefix[] = "1";
+using Sv = std::string_view;
+
 constexpr int kInputThreshold = 22;  // a t this long or shorter is still being typed
-constexpr int kShortestRest = 6;
-constexpr int kCodeLength = 4;
+constexpr std::size_t kCodeLength = 4;
+constexpr Sv kHostTail = ".baidu.com";
+constexpr std::array<Sv, 2> kHostHeads = {"pan", "yun"};
+constexpr std::size_t kHostLength = 13;  // "pan.baidu.com"
 
-struct ShareLink {
-  Text shareId;
-  Text extractionCode;
-};
+unsigned char At(Sv s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
+bool IsAlpha(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool IsAlnum(unsigned char c) { return IsAlpha(c) || IsDigit(c); }
+bool IsIdByte(unsigned char c) { return IsAlnum(c) || c == '-' || c == '_'; }
+char Lower(char c) { return IsAlpha(static_cast<unsigned char>(c)) ? static_cast<char>(c | 0x20) : c; }
 
-// Today's share texts put the code into the link's query as well ("?pwd=ab12"), so
-// the identifier has to stop at the query, and the query may be the only place the
-// code is written.
-void SplitOffQuery(ShareLink& link) {
-  std::size_t query = link.shareId.find_first_of("?&");
-  if (query == Text::npos) return;
-  Text cutOff = link.shareId.substr(query);
-  link.shareId.resize(query);
-  if (!link.extractionCode.empty()) return;
-  int at = FindFrom(cutOff, kCodeParameter);
-  if (at <= 0) return;
-  Text code = MidText(cutOff, at + TextLength(kCodeParameter), kCodeLength);
-  link.extractionCode = code.substr(0, code.find('&'));
+bool EqualsNoCase(Sv a, Sv b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+bool HasNoCase(Sv s, std::size_t at, Sv word) {
+  return at <= s.size() && s.size() - at >= word.size() && EqualsNoCase(s.substr(at, word.size()), word);
+}
+bool Has(Sv s, std::size_t at, Sv word) { return at <= s.size() && s.substr(at).starts_with(word); }
+
+// A code page 936 lead byte starts a two-byte character.
+std::size_t NextChar(Sv s, std::size_t i) { return At(s, i) >= 0x81 && i + 1 < s.size() ? i + 2 : i + 1; }
+
+// True when s[i] is the second byte of a double-byte character. Bytes 0x81 and up
+// right before it pair up from the last byte below 0x81, which ends a character.
+bool IsTrailByte(Sv s, std::size_t i) {
+  std::size_t run = 0;
+  while (run < i && At(s, i - 1 - run) >= 0x81) ++run;
+  return run % 2 == 1;
 }
 
-// Identifier and code from the text after the link prefix; an empty identifier when
-// a piece that the notation needs is missing.
-ShareLink ReadRest(const Text& rest, bool initForm) {
-  ShareLink link;
-  TextArray pieces;
-  if (FindFrom(rest, kCodeMarker) > 0) {
-    if (SplitNonEmpty(rest, kCodeMarker, pieces) < 2) return {};
-    link.shareId = Member(pieces, 1);
-    Text codeRest = Member(pieces, 2);
-    // The init form only takes a code that is complete.
-    if (!initForm || TextLength(codeRest) >= kCodeLength) {
-      link.extractionCode = LeftText(codeRest, kCodeLength);
+// ---- decoding ---------------------------------------------------------------
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool IsUtf8(Sv bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const unsigned char c = At(bytes, i);
+    std::size_t extra = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+      extra = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      extra = 2;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      extra = 3;
+    } else if (c >= 0x80) {
+      return false;
     }
-  } else if (FindFrom(rest, kHashMarker) > 0) {
-    if (SplitNonEmpty(rest, kHashMarker, pieces) < 2) return {};
-    link.shareId = Member(pieces, 1);
-    link.extractionCode = LeftText(Member(pieces, 2), kCodeLength);
-  } else {
-    link.shareId = rest;
+    if (bytes.size() - i <= extra) return false;
+    for (std::size_t k = 1; k <= extra; ++k) {
+      if ((At(bytes, i + k) & 0xC0) != 0x80) return false;
+    }
+    i += extra + 1;
   }
-  SplitOffQuery(link);
-  if (link.shareId.empty()) return {};
-  if (initForm) link.shareId = kInitIdPrefix + link.shareId;
-  return link;
+  return true;
+}
+
+// Percent escapes of a link inside a redirect address are UTF-8; the rest of the
+// text is 936, so a run of escaped high bytes is converted when it is UTF-8.
+void AppendEscaped(Sv bytes, Text& out) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    std::size_t j = i;
+    while (j < bytes.size() && At(bytes, j) >= 0x80) ++j;
+    if (j > i) {
+      const Sv high = bytes.substr(i, j - i);
+      out += IsUtf8(high) ? Utf8ToAnsi(high) : Text(high);
+      i = j;
+    } else {
+      if (bytes[i] != '\0') out += bytes[i];
+      ++i;
+    }
+  }
+}
+
+struct Entity {
+  Sv name;
+  char byte;
+};
+constexpr Entity kEntities[] = {
+    {"&amp;", '&'}, {"&#38;", '&'}, {"&#x26;", '&'}, {"&quot;", '"'},
+    {"&lt;", '<'},  {"&gt;", '>'},  {"&nbsp;", ' '}, {"&#160;", ' '},
+};
+
+// Percent escapes and the few HTML entities that stand in share links and their
+// labels, decoded in one pass.
+Text Decode(Sv given) {
+  Text out;
+  out.reserve(given.size());
+  Text escaped;
+  std::size_t i = 0;
+  const std::size_t n = given.size();
+  while (i < n) {
+    const char c = given[i];
+    if (c == '%' && i + 2 < n && HexValue(given[i + 1]) >= 0 && HexValue(given[i + 2]) >= 0) {
+      escaped.clear();
+      while (i + 2 < n && given[i] == '%' && HexValue(given[i + 1]) >= 0 && HexValue(given[i + 2]) >= 0) {
+        escaped += static_cast<char>(HexValue(given[i + 1]) * 16 + HexValue(given[i + 2]));
+        i += 3;
+      }
+      AppendEscaped(escaped, out);
+      continue;
+    }
+    if (c == '&') {
+      bool replaced = false;
+      for (const Entity& entity : kEntities) {
+        if (HasNoCase(given, i, entity.name)) {
+          out += entity.byte;
+          i += entity.name.size();
+          replaced = true;
+          break;
+        }
+      }
+      if (replaced) continue;
+    }
+    // Neither '%' nor '&' can be the second byte of a character (those are 0x40 and
+    // up), so the bytes up to the next one are copied as they stand.
+    std::size_t next = i + 1;
+    while (next < n && given[next] != '%' && given[next] != '&') ++next;
+    out.append(given.substr(i, next - i));
+    i = next;
+  }
+  return out;
+}
+
+// ---- hosts and links ----------------------------------------------------------
+
+// Start of the first "pan.baidu.com" or "yun.baidu.com" (any case) at or after from,
+// boundaries unchecked; npos when none.
+std::size_t FindHostCandidate(Sv s, std::size_t from) {
+  // Anchored on the dot: memchr skips everything else at full speed.
+  for (std::size_t dot = from + 3; dot < s.size();) {
+    const void* found = std::memchr(s.data() + dot, '.', s.size() - dot);
+    if (found == nullptr) return Sv::npos;
+    dot = static_cast<std::size_t>(static_cast<const char*>(found) - s.data());
+    if (dot >= from + 3 && HasNoCase(s, dot, kHostTail)) {
+      const Sv head = s.substr(dot - 3, 3);
+      if (EqualsNoCase(head, kHostHeads[0]) || EqualsNoCase(head, kHostHeads[1])) return dot - 3;
+    }
+    ++dot;
+  }
+  return Sv::npos;
+}
+
+enum class Form { kNone, kShort, kInit };
+
+struct Occurrence {
+  std::size_t start = 0;    // the scheme's first byte, or the host's
+  std::size_t idStart = 0;  // 0 when no link form follows the host
+  Form form = Form::kNone;
+  Sv id;
+  std::size_t queryEnd = 0;  // the byte after the identifier and its query
+};
+
+// The host at h stands as a host of its own: nothing of a longer name, an address
+// or a user name touches it, and a scheme before it is http or https.
+bool StandsAsHost(Sv s, std::size_t h, std::size_t& start) {
+  const std::size_t end = h + kHostLength;
+  if (end < s.size()) {
+    const unsigned char after = At(s, end);
+    if (IsIdByte(after) || after == '@') return false;
+    if (after == '.' && end + 1 < s.size() && IsAlnum(At(s, end + 1))) return false;
+  }
+  start = h;
+  if (h == 0) return true;
+  const unsigned char before = At(s, h - 1);
+  if (!IsTrailByte(s, h - 1) && (IsIdByte(before) || before == '.' || before == '@')) return false;
+  if (before == '/' && h >= 2 && s[h - 2] == '/') {
+    start = h - 2;
+    if (h >= 3 && s[h - 3] == ':') {
+      std::size_t scheme = h - 3;
+      while (scheme > 0 && IsAlpha(At(s, scheme - 1)) && !IsTrailByte(s, scheme - 1)) --scheme;
+      const Sv name = s.substr(scheme, h - 3 - scheme);
+      if (!EqualsNoCase(name, "http") && !EqualsNoCase(name, "https")) return false;
+      start = scheme;
+    }
+  }
+  return true;
+}
+
+bool IsQueryByte(unsigned char c) {
+  return IsIdByte(c) || (c != 0 && std::strchr(".~/?&=%+:;,@!$", c) != nullptr);
+}
+
+std::vector<Occurrence> FindOccurrences(Sv s) {
+  std::vector<Occurrence> found;
+  for (std::size_t h = FindHostCandidate(s, 0); h != Sv::npos; h = FindHostCandidate(s, h + 1)) {
+    Occurrence occurrence;
+    if (!StandsAsHost(s, h, occurrence.start)) continue;
+    const std::size_t path = h + kHostLength;
+    if (Has(s, path, "/s/")) {
+      occurrence.form = Form::kShort;
+      occurrence.idStart = path + 3;
+    } else if (Has(s, path, "/share/init?surl=") || Has(s, path, "/wap/init?surl=")) {
+      occurrence.form = Form::kInit;
+      occurrence.idStart = s.find('=', path) + 1;
+    }
+    std::size_t end = path;
+    if (occurrence.form != Form::kNone) {
+      end = occurrence.idStart;
+      while (end < s.size() && IsIdByte(At(s, end))) ++end;
+      occurrence.id = s.substr(occurrence.idStart, end - occurrence.idStart);
+      if (end < s.size() && (s[end] == '?' || s[end] == '&')) {
+        while (end < s.size() && IsQueryByte(At(s, end))) ++end;
+      }
+    }
+    occurrence.queryEnd = end;
+    found.push_back(occurrence);
+  }
+  return found;
+}
+
+bool IsValid(const Occurrence& o) {
+  return o.form != Form::kNone && o.id.size() >= static_cast<std::size_t>(kShortestShareId);
+}
+
+// ---- codes ------------------------------------------------------------------------
+
+// One letter or digit, ASCII or full-width (936: A3 B0-B9, C1-DA, E1-FA), as ASCII;
+// 0 when there is none at i. width gets its byte count.
+char CodeCharAt(Sv s, std::size_t i, std::size_t& width) {
+  if (i >= s.size()) return 0;
+  const unsigned char c = At(s, i);
+  if (IsAlnum(c)) {
+    width = 1;
+    return static_cast<char>(c);
+  }
+  if (c == 0xA3 && i + 1 < s.size()) {
+    const unsigned char t = At(s, i + 1);
+    if ((t >= 0xB0 && t <= 0xB9) || (t >= 0xC1 && t <= 0xDA) || (t >= 0xE1 && t <= 0xFA)) {
+      width = 2;
+      return static_cast<char>(t - 0x80);
+    }
+  }
+  return 0;
+}
+
+// The letters and digits from i on, folded, and where they end.
+Text CodeRun(Sv s, std::size_t i, std::size_t& end) {
+  Text run;
+  std::size_t width = 0;
+  for (char c; (c = CodeCharAt(s, i, width)) != 0; i += width) run += c;
+  end = i;
+  return run;
+}
+
+constexpr Sv kIdeographicSpace = "　";
+constexpr Sv kWideColon = "：";
+
+// White space: spaces, tabs, line breaks and the ideographic space.
+std::size_t SkipSpace(Sv s, std::size_t i, std::size_t limit) {
+  while (i < limit) {
+    const char c = s[i];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f') {
+      ++i;
+    } else if (Has(s, i, kIdeographicSpace) && i + 2 <= limit) {
+      i += 2;
+    } else {
+      break;
+    }
+  }
+  return i;
+}
+
+// White space and the markup that wraps a code: "**", backticks, quotes, brackets,
+// and short HTML tags.
+std::size_t SkipSpaceAndMarkup(Sv s, std::size_t i, std::size_t limit) {
+  static constexpr Sv kWideOpeners[] = {"【", "「", "『", "（", "“", "‘", "〔", "［"};
+  for (;;) {
+    i = SkipSpace(s, i, limit);
+    if (i >= limit) return i;
+    const char c = s[i];
+    if (c != 0 && std::strchr("*`[(\"'_~", c) != nullptr) {
+      ++i;
+      continue;
+    }
+    if (c == '<') {
+      // Only a short tag: the look for its end must not run through the text.
+      constexpr std::size_t kLongestTag = 32;
+      const std::size_t close = s.substr(i, std::min(kLongestTag + 1, limit - i)).find('>');
+      if (close == Sv::npos) return i;
+      i += close + 1;
+      continue;
+    }
+    bool opener = false;
+    for (Sv wide : kWideOpeners) {
+      if (Has(s, i, wide) && i + wide.size() <= limit) {
+        i += wide.size();
+        opener = true;
+        break;
+      }
+    }
+    if (!opener) return i;
+  }
+}
+
+struct Label {
+  Sv text;
+  bool ascii;  // any case, and no ASCII letter may touch it
+};
+// Longer labels first where one begins another.
+constexpr Label kLabels[] = {
+    {"提取密码", false}, {"提取码", false}, {"提取碼", false}, {"提取", false},
+    {"访问码", false},   {"密码", false},   {"密碼", false},   {"extraction code", true},
+    {"password", true},  {"code", true},    {"pwd", true},
+};
+// Words before a label that make it another thing's password.
+constexpr Sv kForeignPrefixes[] = {"解压", "压缩", "压缩包", "群", "无", "无需", "解壓", "壓縮"};
+constexpr Sv kForeignAsciiPrefixes[] = {"zip", "rar", "7z", "archive"};
+
+bool IsForeign(Sv s, std::size_t labelAt, bool ascii) {
+  const Sv before = s.substr(0, labelAt);
+  for (Sv prefix : kForeignPrefixes) {
+    if (before.ends_with(prefix)) return true;
+  }
+  if (ascii) {
+    Sv word = before;
+    while (!word.empty() && word.back() == ' ') word.remove_suffix(1);
+    for (Sv prefix : kForeignAsciiPrefixes) {
+      if (word.size() >= prefix.size() && EqualsNoCase(word.substr(word.size() - prefix.size()), prefix) &&
+          (word.size() == prefix.size() || !IsAlpha(At(word, word.size() - prefix.size() - 1)))) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Bytes a label can start with (both cases for the ASCII ones): most positions of
+// a long text are passed over on one look-up.
+constexpr std::array<bool, 256> kLabelStarts = [] {
+  std::array<bool, 256> starts{};
+  for (const Label& label : kLabels) {
+    const auto first = static_cast<unsigned char>(label.text[0]);
+    starts[first] = true;
+    if (label.ascii) starts[first & ~0x20u] = true;
+  }
+  return starts;
+}();
+
+// The end of a Chinese label at i whose characters may stand apart by spaces, as a
+// typed "密 码" does; 0 when it is not there.
+std::size_t SpacedLabelEnd(Sv s, std::size_t i, Sv label) {
+  for (std::size_t k = 0; k < label.size(); k += 2) {
+    if (k > 0) {
+      while (i < s.size() && s[i] == ' ') ++i;
+    }
+    if (!Has(s, i, label.substr(k, 2))) return 0;
+    i += 2;
+  }
+  return i;
+}
+
+// The label at i and the byte after it, or 0. i starts a character; afterLetter:
+// the character before it is an ASCII letter.
+std::size_t LabelAt(Sv s, std::size_t i, bool afterLetter, bool& ascii) {
+  if (!kLabelStarts[At(s, i)]) return 0;
+  for (const Label& label : kLabels) {
+    const std::size_t end = label.ascii ? (HasNoCase(s, i, label.text) ? i + label.text.size() : 0)
+                                        : SpacedLabelEnd(s, i, label.text);
+    if (end == 0) continue;
+    if (label.ascii) {
+      if (afterLetter) continue;
+      if (end < s.size() && IsAlnum(At(s, end))) continue;
+    }
+    ascii = label.ascii;
+    return end;
+  }
+  return 0;
+}
+
+// The code a label in s[from, limit) introduces; none when no label there has one.
+std::optional<Text> CodeAfterLabel(Sv s, std::size_t from, std::size_t limit, Form form) {
+  bool afterLetter = false;
+  for (std::size_t i = from; i < limit; afterLetter = IsAlpha(At(s, i)), i = NextChar(s, i)) {
+    bool ascii = false;
+    const std::size_t labelEnd = LabelAt(s, i, afterLetter, ascii);
+    if (labelEnd == 0 || labelEnd > limit || IsForeign(s, i, ascii)) continue;
+    std::size_t k = SkipSpaceAndMarkup(s, labelEnd, limit);
+    bool separated = false;
+    if (k < limit && (s[k] == ':' || s[k] == '=')) {
+      ++k;
+      separated = true;
+    } else if (Has(s, k, kWideColon) && k + kWideColon.size() <= limit) {
+      k += kWideColon.size();
+      separated = true;
+    }
+    k = SkipSpaceAndMarkup(s, k, limit);
+    std::size_t end = 0;
+    Text code = CodeRun(s, k, end);
+    if (code.empty() || end > limit) continue;
+    // Without a colon only four letters or digits make a code ("source code is
+    // here"); after one a longer code is cut and a shorter one kept.
+    if (!separated && code.size() != kCodeLength) continue;
+    if (code.size() > kCodeLength) code.resize(kCodeLength);
+    // A code shorter than four counts in the short form only.
+    if (code.size() < kCodeLength && form == Form::kInit) continue;
+    return code;
+  }
+  return std::nullopt;
+}
+
+// "pwd=" after "?" or "&" in the link's query: its letters and digits, cut to four.
+std::optional<Text> CodeInQuery(Sv s, const Occurrence& o) {
+  for (std::size_t i = o.idStart; i + 4 <= o.queryEnd; ++i) {
+    if ((s[i] == '?' || s[i] == '&') && HasNoCase(s, i + 1, "pwd=")) {
+      std::size_t k = i + 5;
+      Text code;
+      while (k < o.queryEnd && IsAlnum(At(s, k)) && code.size() < kCodeLength) code += s[k++];
+      if (!code.empty()) return code;
+    }
+  }
+  return std::nullopt;
+}
+
+// "#" and exactly four letters or digits right after the link, ending the text or
+// followed by no byte of an address path ("#list/path=%2F" is a page state).
+std::optional<Text> CodeAfterHash(Sv s, const Occurrence& o) {
+  if (!Has(s, o.queryEnd, "#")) return std::nullopt;
+  std::size_t end = 0;
+  Text code = CodeRun(s, o.queryEnd + 1, end);
+  if (code.size() != kCodeLength) return std::nullopt;
+  if (end < s.size() && std::strchr("/=&?%_-", s[end]) != nullptr) return std::nullopt;
+  return code;
+}
+
+// Four letters or digits standing alone after the link, behind white space only.
+std::optional<Text> LoneCodeAfter(Sv s, const Occurrence& o, std::size_t limit) {
+  const std::size_t k = SkipSpace(s, o.queryEnd, limit);
+  if (k == o.queryEnd) return std::nullopt;
+  std::size_t end = 0;
+  Text code = CodeRun(s, k, end);
+  if (code.size() != kCodeLength || end > limit) return std::nullopt;
+  // "link: ..." on the next line is a label, not a code.
+  if (end < s.size() && (s[end] == ':' || Has(s, end, kWideColon))) return std::nullopt;
+  return code;
 }
 
 void ReportNotRecognised(const char* message) {
@@ -68,61 +471,77 @@ void ReportNotRecognised(const char* message) {
 
 }  // namespace
 
-void RecognizeShareLink(const Text& t) {
+ParsedShareLink ParseShareLink(Sv given) {
+  if (FindHostCandidate(given, 0) == Sv::npos) return ShareLinkFailure::kNoOrigin;
+  const Text decoded = Decode(given);
+  const Sv s = decoded;
+  const std::vector<Occurrence> found = FindOccurrences(s);
+  std::size_t first = 0;
+  while (first < found.size() && !IsValid(found[first])) ++first;
+  if (first == found.size()) {
+    if (found.empty()) return ShareLinkFailure::kNoOrigin;
+    for (const Occurrence& o : found) {
+      if (o.form != Form::kNone) return ShareLinkFailure::kTooShort;
+    }
+    return ShareLinkFailure::kNoLinkForm;
+  }
+
+  // The same link written twice ("[url=L]L[/url]", "[L](L)") keeps its code; any
+  // other link ends the stretch where this one's code may stand.
+  const Occurrence& link = found[first];
+  std::size_t last = first;
+  std::size_t limit = s.size();
+  for (std::size_t k = first + 1; k < found.size(); ++k) {
+    if (IsValid(found[k]) && found[k].id == link.id && found[k].form == link.form) {
+      last = k;
+      continue;
+    }
+    limit = found[k].start;
+    break;
+  }
+
+  std::optional<Text> code;
+  for (std::size_t k = first; !code && k <= last; ++k) code = CodeInQuery(s, found[k]);
+  if (!code) code = CodeAfterLabel(s, link.queryEnd, limit, link.form);
+  for (std::size_t k = first; !code && k <= last; ++k) code = CodeAfterHash(s, found[k]);
+  if (!code) {
+    const std::size_t before = first == 0 ? 0 : found[first - 1].queryEnd;
+    code = CodeAfterLabel(s, before, link.start, link.form);
+  }
+  if (!code) code = LoneCodeAfter(s, found[last], limit);
+
+  ShareLink result;
+  if (link.form == Form::kInit) result.shareId = "1";
+  result.shareId.append(link.id);
+  result.extractionCode = code.value_or(Text{});
+  return result;
+}
+
+void RecognizeShareLink(const Text& t, Sv given) {
   LastLinkMarker = kLinkMarkerText;
   if (TextLength(t) <= kInputThreshold) return;
 
-  if (FindFrom(t, kShareOrigin) <= 0) {
-    Desktop().ShowMessage(kNoOriginMessage);
-    AppendLog(kNoOriginLog);
-    // Runs the link box's intake again, nested, with an empty box.
-    SetContent(Desktop(), Control::编辑框1, Text{});
+  const ParsedShareLink parsed = ParseShareLink(given);
+  if (const ShareLink* link = std::get_if<ShareLink>(&parsed)) {
+    if (Installed().runResolution) Installed().runResolution(link->shareId, link->extractionCode);
     return;
   }
-
-  bool initForm = false;
-  const char* prefix = nullptr;
-  if (FindFrom(t, kShortLinkPrefix) > 0) {
-    prefix = kShortLinkPrefix;
-  } else if (FindFrom(t, kInitLinkPrefix) > 0) {
-    prefix = kInitLinkPrefix;
-    initForm = true;
-  } else {
-    ReportNotRecognised(kNoLinkFormMessage);
-    return;
-  }
-
-  // Member 1 always holds the leading "a", so member 2 follows the first prefix.
-  TextArray parts;
-  ShareLink link;
-  if (SplitNonEmpty(t, prefix, parts) >= 2) {
-    Text rest = Member(parts, 2);
-    if (TextLength(rest) >= kShortestRest) link = ReadRest(rest, initForm);
-  }
-  if (link.shareId.empty()) {
-    ReportNotRecognised(kNoIdentifierMessage);
-    return;
-  }
-  if (Installed().runResolution) Installed().runResolution(link.shareId, link.extractionCode);
-}
-
-Text NormalizeTypedLink(std::string_view text) {
-  return ReplaceMany(RemoveBlanks(text), {{" ", ""}, {"：", ":"}, {"密码", "提取码"}});
-}
-
-void OnLinkTextChanged() {
-  Text t = NormalizeTypedLink(GetContent(Desktop(), Control::编辑框1));
-  if (t != LastLinkMarker) {
-    AppendLog("已获取：" + t);
-    RecognizeShareLink("a" + t);
-  } else {
-    AppendLog("已获取该条内容");
-    Desktop().ClearClipboard();
+  switch (std::get<ShareLinkFailure>(parsed)) {
+    case ShareLinkFailure::kNoOrigin:
+      Desktop().ShowMessage(kNoOriginMessage);
+      AppendLog(kNoOriginLog);
+      // Runs the link box's intake again, nested, with an empty box.
+      SetContent(Desktop(), Control::编辑框1, Text{});
+      break;
+    case ShareLinkFailure::kNoLinkForm:
+      ReportNotRecognised(kNoLinkFormMessage);
+      break;
+    case ShareLinkFailure::kTooShort:
+      ReportNotRecognised(kNoIdentifierMessage);
+      break;
   }
 }
 
-void OnLinkBoxMouseDown(int /*x*/, int /*y*/, int /*keys*/) {
-  SetContent(Desktop(), Control::编辑框1, Text{});
-}
+void RecognizeShareLink(const Text& t) { RecognizeShareLink(t, Sv(t).substr(t.empty() ? 0 : 1)); }
 
 }  // namespace qv

@@ -3,7 +3,6 @@
 namespace qv {
 
 Text LastLinkMarker;
-Text SelfWriteFlag;
 
 Services& Installed() {
   static Services services;

@@ -15,8 +15,6 @@ namespace qv {
 
 // Written only by the recognizer, read by both intakes. Empty until its first run.
 extern Text LastLinkMarker;
-// "真" while the clipboard monitor writes the clipboard itself.
-extern Text SelfWriteFlag;
 
 using ResolutionFn = std::function<void(const Text& shareId, const Text& extractionCode)>;
 

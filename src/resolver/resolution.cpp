@@ -87,12 +87,16 @@ void RunResolution(const Text& shareId, const Text& extractionCode) {
   desktop.SetProperty(Control::主窗口, Property::Visible, true);
   AppendLog(kStartedLog);
 
-  // Fetched once: every attempt cuts the same page.
-  const Text page = Utf8ToAnsi(BytesToText(HttpRequest(ResolverUrl(shareId, extractionCode))));
+  const Text url = ResolverUrl(shareId, extractionCode);
+  const auto fetch = [&url] { return Utf8ToAnsi(BytesToText(HttpRequest(url))); };
+  Text page = fetch();
   WaitPumping(kWaitAmount, kWaitUnitSeconds);
 
   std::shared_ptr<Document> document = desktop.BrowserDocument();
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    // A resolver that answered "still working" is asked again: cutting the same
+    // page five times could never succeed.
+    if (attempt > 0) page = fetch();
     Text fragment;
     if (!page.empty()) fragment = TextBetween(page, kFragmentStart, kFragmentEnd);
     if (!fragment.empty()) {

@@ -38,8 +38,9 @@ struct HttpRequestOptions {
 // Every byte outside A-Z a-z 0-9 - . _ ~ as %XX.   PercentEncode("a b") == "a%20b"
 [[nodiscard]] Text PercentEncode(std::string_view text);
 
-// Shows the window, fetches the resolver's page once, and writes its fragment into
-// the browser box, trying the same page up to five times three seconds apart.
+// Shows the window, fetches the resolver's page and writes its fragment into the
+// browser box: up to five attempts three seconds apart, each after the first
+// fetching the page again.
 void RunResolution(const Text& shareId, const Text& extractionCode);
 
 // Waits amount units (0 ms, 1 s, 2 min, 3 h, other: that many ms) while window

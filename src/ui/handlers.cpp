@@ -12,10 +12,29 @@
 namespace qv {
 namespace {
 
-constexpr char kSelfWriteMark[] = "真";
 constexpr char kClipboardLogPrefix[] = "已获取剪贴板内容：";
 
 }  // namespace
+
+Text NormalizeTypedLink(std::string_view text) {
+  return ReplaceMany(RemoveBlanks(text), {{" ", ""}, {"：", ":"}, {"密码", "提取码"}});
+}
+
+void OnLinkTextChanged() {
+  const Text typed = GetContent(Desktop(), Control::编辑框1);
+  const Text t = NormalizeTypedLink(typed);
+  if (t != LastLinkMarker) {
+    AppendLog("已获取：" + t);
+    RecognizeShareLink("a" + t, typed);
+  } else {
+    // Taken already; the clipboard stays as the user left it.
+    AppendLog("已获取该条内容");
+  }
+}
+
+void OnLinkBoxMouseDown(int /*x*/, int /*y*/, int /*keys*/) {
+  SetContent(Desktop(), Control::编辑框1, Text{});
+}
 
 void OnTrayEvent(int code) {
   switch (code) {
@@ -50,8 +69,6 @@ void OnWindowDestroying() {
 }
 
 void OnClipboardNotification() {
-  // Our own write-back raises a notification too; it must not be taken for a copy.
-  if (SelfWriteFlag == kSelfWriteMark) return;
   if (!GetFlag(Desktop(), Control::选择框1, Property::Checked)) return;
   OnClipboardChanged();
 }
@@ -160,18 +177,20 @@ void OnClipboardChanged() {
   if (!desktop.ClipboardHasText()) return;
   const Text copied = desktop.GetClipboardText();
   // Most copies hold no link: those end here, without a normalised copy of them.
-  if (!MayHoldCopiedLink(copied)) return;
-  Text t = NormalizeClipboardLink(copied);
-  if (FindFrom(t, Text(kShareOrigin) + "/s") <= 0) return;
+  Text t;
+  bool holdsLink = false;
+  if (MayHoldCopiedLink(copied)) {
+    t = NormalizeClipboardLink(copied);
+    holdsLink = FindFrom(t, Text(kShareOrigin) + "/s") > 0;
+  }
+  if (!holdsLink) {
+    // Other spellings of a link: another host name or case, http, a redirect.
+    if (!std::holds_alternative<ShareLink>(ParseShareLink(copied))) return;
+    if (t.empty()) t = NormalizeClipboardLink(copied);
+  }
   AppendLog(kClipboardLogPrefix + t);
   Text candidate = "a" + t;
-  if (LastLinkMarker != candidate) {
-    RecognizeShareLink(candidate);
-    desktop.ClearClipboard();
-  }
-  SelfWriteFlag = kSelfWriteMark;
-  desktop.SetClipboardText(t);
-  SelfWriteFlag.clear();
+  if (LastLinkMarker != candidate) RecognizeShareLink(candidate, copied);
 }
 
 Text HelpText() {
@@ -192,9 +211,8 @@ void OnWindowCreated() {
 void OnIdmButtonClicked() { Desktop().OpenUrl(QV_DOWNLOAD_PAGE_URL); }
 
 void OnProgramExit() {
-  // Swapped with fresh values so the storage is given back, not only emptied.
+  // Swapped with a fresh value so the storage is given back, not only emptied.
   Text().swap(LastLinkMarker);
-  Text().swap(SelfWriteFlag);
 }
 
 }  // namespace qv

@@ -1,5 +1,5 @@
-// The window's event handlers whose logic only calls desktop services: the tray,
-// the close protocol and the clipboard monitor's examination.
+// The window's event handlers whose logic only calls desktop services: the link
+// box's intake, the tray, the close protocol and the clipboard monitor's examination.
 #pragma once
 
 #include "text/text.h"
@@ -13,6 +13,14 @@ inline constexpr char kHiddenTooltip[] = "Brantwell（左键打开右键退出�
 inline constexpr int kTrayLeftUp = 1;
 inline constexpr int kTrayLeftDoubleClick = 2;
 inline constexpr int kTrayRightUp = 3;
+
+// Outer spaces trimmed, then every space removed, "：" to ":", "密码" to "提取码".
+[[nodiscard]] Text NormalizeTypedLink(std::string_view text);
+// 编辑框1's content changed: logs the normalised text and hands it, with the box's
+// text as typed, to the recognizer; a text equal to LastLinkMarker is only logged.
+void OnLinkTextChanged();
+// Left button pressed in 编辑框1: empties it, so a paste that follows stands alone.
+void OnLinkBoxMouseDown(int x, int y, int keys);
 
 void OnTrayEvent(int code);
 // Hides the window to the tray; answers no.
@@ -30,12 +38,12 @@ inline constexpr char kHelpExampleShareId[] = "1Wd7-kQe2RtYp9LmNb4XsA";
 inline constexpr char kHelpExampleCode[] = "k7qe";
 
 // A clipboard change reached the window (WM_DRAWCLIPBOARD). Examines the clipboard
-// unless the change is the monitor's own write-back or 选择框1 is unticked; the
-// window procedure only forwards here.
+// unless 选择框1 is unticked; the window procedure only forwards here.
 void OnClipboardNotification();
-// Examines the clipboard after a change: a text holding kShareOrigin + "/s" is
-// logged, recognised unless LastLinkMarker equals "a" + the normalised text, and
-// written back normalised. Anything else leaves log and clipboard alone.
+// Examines the clipboard after a change: a text that holds kShareOrigin + "/s" once
+// normalised, or in which ParseShareLink finds a link, is logged normalised and
+// recognised unless LastLinkMarker equals "a" + the normalised text. Anything else
+// leaves the log alone. The clipboard is never written.
 void OnClipboardChanged();
 // Line breaks and spaces removed, "密码" to "提取码", "：" to ":".
 [[nodiscard]] Text NormalizeClipboardLink(std::string_view text);
@@ -51,7 +59,7 @@ void OnWindowCreated();
 [[nodiscard]] Text HelpText();
 // Opens the download manager's page (QV_DOWNLOAD_PAGE_URL) in the default browser.
 void OnIdmButtonClicked();
-// The exit routine: releases LastLinkMarker and SelfWriteFlag.
+// The exit routine: releases LastLinkMarker.
 void OnProgramExit();
 
 }  // namespace qv

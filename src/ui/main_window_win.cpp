@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "links/links.h"
 #include "platform/win32/browser_box_win.h"
 #include "platform/win32/message_pump_win.h"
 #include "ui/handlers.h"

@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "links/links.h"
 #include "platform/clock.h"
 #include "platform/internet.h"
 #include "platform/runtime.h"

@@ -32,7 +32,7 @@ class Clipboard : public ::testing::Test {
   Program program;
 };
 
-TEST_F(Clipboard, ShareTextsAreLoggedRecognisedAndLeftNormalised) {
+TEST_F(Clipboard, ShareTextsAreLoggedNormalisedRecognisedAndLeftAsCopied) {
   ResolverLog resolver;
   struct Row {
     std::string copied;
@@ -63,8 +63,7 @@ TEST_F(Clipboard, ShareTextsAreLoggedRecognisedAndLeftNormalised) {
                                        messages.end()),
               (std::vector<std::string>{texts::kTakenFromClipboard + row.normalised,
                                         texts::kRunStarted, texts::kRunSucceeded}));
-    EXPECT_TRUE(WaitUntil([&] { return GetClipboardText() == row.normalised; }, 5_s))
-        << "the clipboard holds " << GetClipboardText().value_or("no text");
+    EXPECT_EQ(GetClipboardText(), row.copied);
     if (resolver.Available()) {
       ASSERT_TRUE(resolver.WaitForRequests(static_cast<std::size_t>(runs), 5_s));
       EXPECT_EQ(resolver.Requests().back().share, row.share);
@@ -96,7 +95,7 @@ TEST_F(Clipboard, UntickedCheckBoxStopsTheMonitorAndTickingResumesIt) {
   const std::string link = Utf8(u8"链接: ") + ShortLink("1Unticked") + Utf8(u8" 提取码: un11");
   ASSERT_TRUE(CopyAndSettle(link));
   EXPECT_EQ(program.LogText(), "");
-  EXPECT_EQ(GetClipboardText(), link) << "the clipboard is not normalised while unticked";
+  EXPECT_EQ(GetClipboardText(), link);
 
   SendMessageW(checkBox, BM_CLICK, 0, 0);
   ASSERT_TRUE(program.Checked(kId选择框1));

@@ -85,15 +85,15 @@ TEST(HostileReply, EachGivesTheLinesItsPageAllowsAndAGoodLinkResolvesAfterwards)
     EXPECT_TRUE(program.Responds(10_s));
   }
 
-  // Each page is fetched once, the hostile ones and the good ones.
+  // A page that is shown is fetched once; a useless one at each of the five attempts.
   const auto requests = resolver.Requests();
+  const auto fetched = [&](const std::string& share) {
+    return std::count_if(requests.begin(), requests.end(),
+                         [&](const ResolverRequest& r) { return r.share == share; });
+  };
   for (std::size_t i = 0; i < runs.size(); ++i) {
-    for (const std::string& share : {replies[i].share, "1Good-after-" + std::to_string(i)}) {
-      EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
-                              [&](const ResolverRequest& r) { return r.share == share; }),
-                1)
-          << share;
-    }
+    EXPECT_EQ(fetched(replies[i].share), replies[i].shown ? 1 : 5) << replies[i].share;
+    EXPECT_EQ(fetched("1Good-after-" + std::to_string(i)), 1) << i;
   }
   for (auto& run : runs) EndFromTray(run->program);
 }

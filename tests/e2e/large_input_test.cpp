@@ -103,26 +103,33 @@ TEST_F(LargeInput, ClipboardTextWithoutALinkIsLeftAloneWhole) {
   ExpectANormalLinkResolves();
 }
 
-TEST_F(LargeInput, ClipboardTextWithALinkIsLoggedResolvedAndWrittenBackWhole) {
+TEST_F(LargeInput, ClipboardTextWithALinkIsLoggedAndResolvedAndLeftAsCopied) {
   ResolverLog resolver;
+  ASSERT_TRUE(resolver.Available());
   const BigCopy big = MakeBigCopy(Utf8(u8"链接: ") + ShortLink("1Big-clip") + Utf8(u8" 提取码: bg12"),
                                   Utf8(u8"链接:") + ShortLink("1Big-clip") + Utf8(u8"提取码:bg12"));
   const long notifications = viewer.Notifications();
   const auto started = Now();
   ASSERT_TRUE(SetClipboardText(big.copied));
-  // The copy, the monitor's clearing after the run and its write-back: the program
-  // passes each down the chain. The clipboard is not read before, so the program
-  // never finds it held open by the driver.
+  // The copy alone reaches the chain: the program writes nothing. The clipboard is
+  // not read before the run is over, so the program never finds it held open.
   ASSERT_TRUE(
-      WaitUntil([&] { return viewer.Notifications() >= notifications + 3; }, 600_s, 100_ms));
-  ASSERT_TRUE(program.Responds(300_s));
-  Figure("a %zu MiB copy with a link was logged, resolved and written back in %llu ms",
-         big.ansiBytes >> 20, Now() - started);
+      WaitUntil([&] { return viewer.Notifications() >= notifications + 1; }, 600_s, 100_ms));
+  ASSERT_TRUE(resolver.WaitForRequests(1, 600_s));
+  // The run's last line comes three seconds after its request.
+  const auto atRequest = program.LogLength(300_s);
+  ASSERT_TRUE(atRequest);
+  const std::size_t succeeded = Wide(texts::kRunSucceeded).size();
+  ASSERT_TRUE(WaitUntil([&] { return program.LogLength(300_s).value_or(0) >= *atRequest + succeeded; },
+                        300_s, 200_ms));
+  Figure("a %zu MiB copy with a link was logged and resolved in %llu ms", big.ansiBytes >> 20,
+         Now() - started);
   PrintMemory("after the copy");
+  EXPECT_EQ(viewer.Notifications(), notifications + 1) << "the program wrote the clipboard";
 
   const auto clipboard = GetClipboardText();
   ASSERT_TRUE(clipboard);
-  EXPECT_TRUE(SameText(*clipboard, big.normalised)) << "the clipboard holds the normalised text";
+  EXPECT_TRUE(SameText(*clipboard, big.copied)) << "the clipboard stays as copied";
 
   const auto length = program.LogLength(300_s);
   ASSERT_TRUE(length);

@@ -26,7 +26,11 @@ TEST_F(LinkBox, TypedLinksAreLoggedAndReachTheResolver) {
       // The init form puts "1" before its identifier; "密码：" reads as "提取码:".
       {InitLink("Qw3-rt") + Utf8(u8" 密 码： zz98"), InitLink("Qw3-rt") + Utf8(u8"提取码:zz98"),
        "1Qw3-rt", "zz98"},
-      {ShortLink("1Hash_id") + "#ab12cd", ShortLink("1Hash_id") + "#ab12cd", "1Hash_id", "ab12"},
+      // After "#" only exactly four letters or digits are a code.
+      {ShortLink("1Hash_id") + "#ab12", ShortLink("1Hash_id") + "#ab12", "1Hash_id", "ab12"},
+      {ShortLink("1Hash_six") + "#ab12cd", ShortLink("1Hash_six") + "#ab12cd", "1Hash_six", ""},
+      // Capitals and plain http are links too.
+      {"HTTP://PAN.BAIDU.COM/s/1HttpCaps", "HTTP://PAN.BAIDU.COM/s/1HttpCaps", "1HttpCaps", ""},
       // The reply's status is not looked at: a page served with 500 is still shown.
       {ShortLink("status500-e5"), ShortLink("status500-e5"), "status500-e5", ""},
   };
@@ -56,7 +60,7 @@ TEST_F(LinkBox, TypedLinksAreLoggedAndReachTheResolver) {
     EXPECT_EQ(request.Header("Referer"), ResolverUrl(row.share, row.code));
     EXPECT_EQ(request.Header("Accept-Language"), "zh-cn");
   }
-  EXPECT_EQ(resolver.Requests().size(), std::size(rows)) << "each page is fetched once";
+  EXPECT_EQ(resolver.Requests().size(), std::size(rows)) << "each ready page is fetched once";
   EXPECT_EQ(program.MirroredCodePage(), 936u) << "this tier runs in code page 936";
 
   // Entries stand one per line after an empty first line, each with its time stamp.
@@ -75,7 +79,8 @@ TEST_F(LinkBox, TextsWithoutARecognisableLinkDrawTheirMessage) {
   const Row rows[] = {
       // No share service at all: the box is emptied, which is itself a change.
       {Utf8(u8"这段文字里没有任何分享链接只有闲话"), texts::kM1, {texts::kL1, texts::kTaken}, true},
-      {"http://pan.baidu.com/s/1HttpNot-Https", texts::kM1, {texts::kL1, texts::kTaken}, true},
+      // A host that only begins like the service's.
+      {"https://pan.baidu.com.example.org/s/1Lookalike", texts::kM1, {texts::kL1, texts::kTaken}, true},
       // The service, but neither link form.
       {"https://pan.baidu.com/disk/home#list/path=%2F", texts::kM2, {texts::kL2}, false},
       // A short form whose rest is too short to be an identifier.

@@ -30,20 +30,19 @@ TEST_F(Reentrancy, CopiesWhileAMessageBoxIsOpenRunToTheirEndInsideIt) {
   auto typing = program.SetLinkText(noLink);
   const auto outer = program.WaitForMessageBoxWith(texts::kM1, 10_s);
   ASSERT_TRUE(outer);
-  // A whole run inside the box: logged, resolved and written back.
+  // A whole run inside the box: logged and resolved; the clipboard stays as copied.
   ASSERT_TRUE(SetClipboardText(link));
   ASSERT_TRUE(program.WaitForLogMessage(texts::kRunSucceeded, 20_s));
-  EXPECT_TRUE(WaitUntil([&] { return GetClipboardText() == linkNormalised; }, 5_s));
+  EXPECT_EQ(GetClipboardText(), link);
 
   ASSERT_TRUE(SetClipboardText(noForm));
   const auto inner = program.WaitForMessageBoxWith(texts::kM2, 10_s);
   ASSERT_TRUE(inner);
   EXPECT_EQ(program.MessageBoxes().size(), 2u);
   EXPECT_TRUE(program.Responds(5_s)) << "two boxes open, and the window still answers";
-  EXPECT_EQ(GetClipboardText(), noForm) << "written back only once its box is closed";
   ASSERT_TRUE(program.DismissMessageBox(*inner));
   ASSERT_TRUE(program.WaitForLogMessage(texts::kL2, 10_s));
-  EXPECT_TRUE(WaitUntil([&] { return GetClipboardText() == noFormNormalised; }, 5_s));
+  EXPECT_EQ(GetClipboardText(), noForm);
   EXPECT_FALSE(typing.Wait(0_ms)) << "the outer box is still open";
 
   ASSERT_TRUE(program.DismissMessageBox(*outer));
@@ -91,9 +90,11 @@ TEST_F(Reentrancy, LinkBoxEditsDuringAWaitRunBetweenTheWaitingLines) {
   EXPECT_EQ(program.ControlText(kId编辑框1), noForm) << "the last edit stays in the box";
   if (resolver.Available()) {
     const auto requests = resolver.Requests();
-    ASSERT_EQ(requests.size(), 2u);
+    // The outer run asks again at each of its four later attempts.
+    ASSERT_EQ(requests.size(), 2u + 4);
     EXPECT_EQ(requests[0].share, "nostart-edit-outer");
     EXPECT_EQ(requests[1].share, "1Edit-inner");
+    for (std::size_t i = 2; i < requests.size(); ++i) EXPECT_EQ(requests[i].share, "nostart-edit-outer");
   }
 }
 
@@ -123,14 +124,16 @@ TEST_F(Reentrancy, ThreeRunsNestedInEachOtherEndInsideOut) {
   for (const auto& line : FiveWaitingLines()) expected.push_back(line);
   expected.push_back(texts::kRunSucceeded);
   EXPECT_EQ(program.LogMessages(), expected);
-  // The monitor's write-back comes once the second run is over.
-  EXPECT_EQ(GetClipboardText(), secondNormalised);
+  EXPECT_EQ(GetClipboardText(), second);
   if (resolver.Available()) {
     const auto requests = resolver.Requests();
-    ASSERT_EQ(requests.size(), 3u);
+    // The middle run asks again at each of its four later attempts, after the third
+    // run is over.
+    ASSERT_EQ(requests.size(), 3u + 4);
     EXPECT_EQ(requests[0].share, "1Nest-first");
     EXPECT_EQ(requests[1].share, "nostart-nest-second");
     EXPECT_EQ(requests[2].share, "1Nest-third");
+    for (std::size_t i = 3; i < requests.size(); ++i) EXPECT_EQ(requests[i].share, "nostart-nest-second");
   }
   EXPECT_TRUE(program.Responds(5_s));
 }

@@ -34,8 +34,8 @@ TEST(Resolution, UselessPagesGiveFiveWaitingLinesAndNoSuccess) {
   for (const auto& share : shares) {
     EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
                             [&](const ResolverRequest& r) { return r.share == share; }),
-              1)
-        << share << ": the page is fetched once";
+              5)
+        << share << ": the page is fetched at each attempt";
   }
 }
 

@@ -127,13 +127,11 @@ TEST(OnIdmButtonClicked, OpensOneWebPageAndTouchesNothingElse) {
   EXPECT_TRUE(desk.visible);
 }
 
-TEST(OnProgramExit, ReleasesTheTwoGlobalTexts) {
+TEST(OnProgramExit, ReleasesTheMarker) {
   FakeDesktop desk;
   LastLinkMarker = "所需字符串";
-  SelfWriteFlag = "真";
   OnProgramExit();
   EXPECT_EQ(LastLinkMarker, "");
-  EXPECT_EQ(SelfWriteFlag, "");
   EXPECT_TRUE(desk.events.empty());
 }
 
@@ -259,8 +257,12 @@ TEST_F(ClipboardMonitor, LeavesTextsWithoutAShareLinkAlone) {
       "随便一段文字",
       "https://example.com/s/1AbCdEf",
       "https://pan.baidu.com/disk/home",  // the origin alone is not enough
-      "http://pan.baidu.com/s/1AbCdEf",
-      "HTTPS://PAN.BAIDU.COM/S/1AbCdEf",
+      "HTTPS://PAN.BAIDU.COM/S/1AbCdEf",  // paths keep their case
+      "https://pan.baidu.com.example.org/s/1AbCdEf",
+      "https://fakepan.baidu.com/s/1AbCdEf",
+      "https://eyun.baidu.com/s/1AbCdEf",
+      "https://pan.baidu.com/e/1AbCdEf",
+      "https://pan.baidu.co/s/1AbCdEf",
   };
   for (const Text& copied : copies) {
     desk.events.clear();
@@ -271,7 +273,7 @@ TEST_F(ClipboardMonitor, LeavesTextsWithoutAShareLinkAlone) {
   }
 }
 
-TEST_F(ClipboardMonitor, LogsRecognisesClearsAndWritesBackNormalised) {
+TEST_F(ClipboardMonitor, LogsAndRecognisesAndLeavesTheClipboardAsCopied) {
   const Text link = Text("https://pan.baidu.com/s/") + kHelpExampleShareId;
   const Text helpLine3 = Text("链接：") + link + " 提取码：" + kHelpExampleCode;
   const Text normalisedLine3 = "链接:" + link + "提取码:" + kHelpExampleCode;
@@ -283,51 +285,53 @@ TEST_F(ClipboardMonitor, LogsRecognisesClearsAndWritesBackNormalised) {
       {"help text line 3",
        helpLine3,
        {"log: 已获取剪贴板内容：" + normalisedLine3,
-        std::string("resolve: ") + kHelpExampleShareId + " " + kHelpExampleCode, "clear clipboard",
-        "set clipboard: " + normalisedLine3}},
-      {"init form", init, {"log: 已获取剪贴板内容：" + init, "resolve: 1AbCdEfGh ", "clear clipboard",
-                            "set clipboard: " + init}},
-      {"several lines", multiLine, {"log: 已获取剪贴板内容：" + joined, "resolve: 1AbCdEf wxyz",
-                                    "clear clipboard", "set clipboard: " + joined}},
+        std::string("resolve: ") + kHelpExampleShareId + " " + kHelpExampleCode}},
+      {"init form", init, {"log: 已获取剪贴板内容：" + init, "resolve: 1AbCdEfGh "}},
+      {"several lines", multiLine, {"log: 已获取剪贴板内容：" + joined, "resolve: 1AbCdEf wxyz"}},
       {"passes the monitor's test, not the recognizer's",
        noForm,
        {"log: 已获取剪贴板内容：" + noForm, "message: " + Text(kNoLinkFormMessage),
-        "log: " + Text(kNotRecognisedLog), "clear clipboard", "set clipboard: " + noForm}},
+        "log: " + Text(kNotRecognisedLog)}},
+      // Spellings that only the recognizer reads; logged normalised as the others.
+      {"http", "http://pan.baidu.com/s/1AbCdEf", {"log: 已获取剪贴板内容：http://pan.baidu.com/s/1AbCdEf",
+                                                 "resolve: 1AbCdEf "}},
+      {"capitals and the alias host",
+       "链接 HTTPS://YUN.BAIDU.COM/s/1AbCdEf 提取码 wxyz",
+       {"log: 已获取剪贴板内容：链接HTTPS://YUN.BAIDU.COM/s/1AbCdEf提取码wxyz", "resolve: 1AbCdEf wxyz"}},
+      {"inside a redirect",
+       "https://link.zhihu.com/?target=https%3A//pan.baidu.com/s/1AbCdEf%3Fpwd%3Dwxyz",
+       {"log: 已获取剪贴板内容：https://link.zhihu.com/?target=https%3A//pan.baidu.com/s/1AbCdEf%3Fpwd%3Dwxyz",
+        "resolve: 1AbCdEf wxyz"}},
   };
   for (const CopyRow& row : rows) {
     desk.events.clear();
     notifications = 0;
     Copy(row.copied);
     EXPECT_EQ(desk.events, row.events) << row.why;
-    EXPECT_EQ(desk.clipboard, row.events.back().substr(std::string("set clipboard: ").size())) << row.why;
-    // The copy, the clearing (no text: nothing) and the write-back (ignored).
-    EXPECT_EQ(notifications, 3) << row.why;
-    EXPECT_EQ(SelfWriteFlag, "") << row.why;
+    // Only the user's copy notified: the monitor wrote nothing.
+    EXPECT_EQ(desk.clipboard, row.copied) << row.why;
+    EXPECT_EQ(notifications, 1) << row.why;
+    EXPECT_EQ(desk.clipboardClears + desk.clipboardWrites, 0) << row.why;
   }
 }
 
-TEST_F(ClipboardMonitor, MarkerEqualToTheCandidateSkipsRecognitionButWritesBack) {
+TEST_F(ClipboardMonitor, MarkerEqualToTheCandidateSkipsRecognitionOnly) {
   const Text copied = "https://pan.baidu.com/s/1AbCdEf 提取码 wxyz";
   const Text t = "https://pan.baidu.com/s/1AbCdEf提取码wxyz";
   LastLinkMarker = "a" + t;
   Copy(copied);
-  EXPECT_EQ(desk.events, (Events{"log: 已获取剪贴板内容：" + t, "set clipboard: " + t}));
+  EXPECT_EQ(desk.events, (Events{"log: 已获取剪贴板内容：" + t}));
+  EXPECT_EQ(desk.clipboard, copied);
   EXPECT_EQ(LastLinkMarker, "a" + t);
 }
 
-TEST_F(ClipboardMonitor, IgnoresChangesWhileUntickedOrWritingItself) {
+TEST_F(ClipboardMonitor, IgnoresChangesWhileUnticked) {
   const Text link = "https://pan.baidu.com/s/1AbCdEf";
   desk.checked = false;
   Copy(link);
   EXPECT_TRUE(desk.events.empty());
 
   desk.checked = true;
-  SelfWriteFlag = "真";
-  Copy(link);
-  EXPECT_TRUE(desk.events.empty());
-
-  // With the box ticked and the flag clear, the next change is examined.
-  SelfWriteFlag.clear();
   Copy(link);
   EXPECT_EQ(desk.resolutions, (std::vector<std::pair<Text, Text>>{{"1AbCdEf", ""}}));
 }
@@ -343,13 +347,10 @@ TEST_F(ClipboardMonitor, ACopyDuringAMessageBoxRunsToItsEndFirst) {
       "message: " + Text(kNoIdentifierMessage),
       "log: 已获取剪贴板内容：https://pan.baidu.com/s/1Inner#abcd",
       "resolve: 1Inner abcd",
-      "clear clipboard",
-      "set clipboard: https://pan.baidu.com/s/1Inner#abcd",
       "log: " + Text(kNotRecognisedLog),
-      "clear clipboard",
-      "set clipboard: https://pan.baidu.com/s/1",
   };
   EXPECT_EQ(desk.events, expected);
+  EXPECT_EQ(desk.clipboard, "https://pan.baidu.com/s/1Inner#abcd");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "fakes/fake_desktop.h"
 #include "links/links.h"
+#include "ui/handlers.h"
 
 namespace qv {
 namespace {
@@ -42,17 +43,17 @@ struct IntakeRow {
 TEST(OnLinkTextChanged, LogsAndRecognisesOnlyWhatDiffersFromTheMarker) {
   const Text link = "https://pan.baidu.com/s/1AbCdEf";
   const IntakeRow rows[] = {
-      {"unset marker equals the empty box", "", "", {"log: 已获取该条内容", "clear clipboard"}, ""},
+      {"unset marker equals the empty box", "", "", {"log: 已获取该条内容"}, ""},
       {"unset marker, a link", "", " " + link + " ", {"log: 已获取：" + link, "resolve: 1AbCdEf "}, "所需字符串"},
       {"marker set, equal text",
        link,
        link,
-       {"log: 已获取该条内容", "clear clipboard"},
+       {"log: 已获取该条内容"},
        link},
       {"marker set, equal once normalised",
        "所需字符串",
        " 所需 字符串 ",
-       {"log: 已获取该条内容", "clear clipboard"},
+       {"log: 已获取该条内容"},
        "所需字符串"},
       {"marker set, a different link",
        "所需字符串",
@@ -75,6 +76,9 @@ TEST(OnLinkTextChanged, LogsAndRecognisesOnlyWhatDiffersFromTheMarker) {
     EXPECT_EQ(desk.events, row.events) << row.why;
     EXPECT_EQ(LastLinkMarker, row.markerAfter) << row.why;
     EXPECT_EQ(desk.linkBox, row.box) << row.why;
+    // The equal branch only logs: what the user copied stays in the clipboard.
+    EXPECT_EQ(desk.clipboard, "copied") << row.why;
+    EXPECT_EQ(desk.clipboardClears, 0) << row.why;
   }
 }
 
@@ -85,14 +89,18 @@ TEST(OnLinkBoxMouseDown, EmptiesTheBoxAndRunsTheIntakeOnce) {
     Events events;
   };
   const Row rows[] = {
-      {"right after start", false, {"set 编辑框1: ", "log: 已获取该条内容", "clear clipboard"}},
+      // A link copied before start survives the click that precedes its paste.
+      {"right after start", false, {"set 编辑框1: ", "log: 已获取该条内容"}},
       {"after a recognizer run", true, {"set 编辑框1: ", "log: 已获取："}},
   };
   for (const Row& row : rows) {
     FakeDesktop desk;
     if (row.recognizerHasRun) RecognizeShareLink("a");
     desk.linkBox = "https://pan.baidu.com/s/1Old";
+    desk.clipboard = "https://pan.baidu.com/s/1Copied";
+    desk.clipboardHasText = true;
     OnLinkBoxMouseDown(10, 12, 0);
+    EXPECT_EQ(desk.clipboard, "https://pan.baidu.com/s/1Copied") << row.why;
     EXPECT_EQ(desk.events, row.events) << row.why;
     EXPECT_EQ(desk.linkBox, "") << row.why;
     EXPECT_TRUE(desk.messages.empty()) << row.why;

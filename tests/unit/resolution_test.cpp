@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -69,7 +70,7 @@ TEST_F(ResolutionTest, FragmentIsWrittenOnceAfterTheFirstWait) {
             "Accept: */*\r\nReferer: " + ResolverUrl("1AbCd", "x7yz") + "\r\nAccept-Language: zh-cn");
 }
 
-TEST_F(ResolutionTest, UnusablePageGivesFiveWaitingAttemptsFromOneFetch) {
+TEST_F(ResolutionTest, UnusablePageGivesFiveWaitingAttemptsEachWithItsOwnRequest) {
   struct Row {
     const char* name;
     FakeReply reply;
@@ -99,7 +100,49 @@ TEST_F(ResolutionTest, UnusablePageGivesFiveWaitingAttemptsFromOneFetch) {
     expectedLog.insert(expectedLog.end(), 5, kNoAnswer);
     EXPECT_EQ(local.LogMessages(), expectedLog);
     EXPECT_EQ(localWaits.dueTimes, std::vector<std::int64_t>(6, kThreeSeconds));
-    EXPECT_EQ(localInternet.exchanges.size(), 1u);
+    ASSERT_EQ(localInternet.exchanges.size(), 5u);
+    for (const testing::Exchange& exchange : localInternet.exchanges) {
+      EXPECT_EQ(exchange.request->path, Text("/?share=abc&pwd=1234"));
+    }
+  }
+}
+
+// A resolver that is still working answers without the fragment first; the run asks
+// again after each wait and shows the page that finally has it.
+TEST_F(ResolutionTest, EachAttemptAfterAFailedOneRequestsThePageAgain) {
+  struct Row {
+    int readyOnRequest;
+    bool shown;
+  };
+  const Row rows[] = {{1, true}, {3, true}, {5, true}, {6, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.readyOnRequest);
+    FakeDesktop local;
+    FakeInternet localInternet;
+    FakeWaits localWaits;
+    for (int i = 1; i < row.readyOnRequest; ++i) localInternet.script.push_back(Utf8Page(u8"处理中"));
+    localInternet.reply = Utf8Page(u8"<!-- 你的HTML代码 -->文件列表<script src=a.js>");
+    std::vector<std::size_t> requestsBeforeWait;
+    localWaits.whileWaiting = [&](std::size_t) { requestsBeforeWait.push_back(localInternet.exchanges.size()); };
+
+    RunResolution("abc", "1234");
+
+    const std::size_t failed = static_cast<std::size_t>(std::min(row.readyOnRequest - 1, 5));
+    std::vector<Text> writes(failed, kWaiting);
+    std::vector<Text> log{kStarted};
+    log.insert(log.end(), failed, kNoAnswer);
+    if (row.shown) {
+      writes.push_back("文件列表");
+      log.push_back(kSucceeded);
+    }
+    EXPECT_EQ(local.document->writes, writes);
+    EXPECT_EQ(local.LogMessages(), log);
+    EXPECT_EQ(localInternet.exchanges.size(), std::min<std::size_t>(row.readyOnRequest, 5));
+    // The first wait follows the first request; the wait after failed attempt n
+    // comes before request n + 1.
+    for (std::size_t i = 0; i < requestsBeforeWait.size(); ++i) {
+      EXPECT_EQ(requestsBeforeWait[i], std::max<std::size_t>(i, 1)) << i;
+    }
   }
 }
 
@@ -137,7 +180,7 @@ TEST_F(ResolutionTest, DocumentIsTakenOnceAfterTheFirstWait) {
 TEST_F(ResolutionTest, WithoutADocumentTheRunStillLogs) {
   desktop.document = nullptr;
   internet.script.push_back(Utf8Page(u8"<!-- 你的HTML代码 -->ok<script src"));
-  internet.script.push_back(Utf8Page(u8"no fragment"));
+  internet.reply = Utf8Page(u8"no fragment");
 
   RunResolution("abc", "1234");
   EXPECT_EQ(desktop.LogMessages(), (std::vector<Text>{kStarted, kSucceeded}));
@@ -216,6 +259,7 @@ TEST_F(ResolutionTest, IdentifierAndCodeCannotBreakTheQuery) {
 TEST_F(ResolutionTest, NestedRunFinishesInsideTheOuterWait) {
   internet.script.push_back(Utf8Page(u8"outer page without fragment"));
   internet.script.push_back(Utf8Page(u8"<!-- 你的HTML代码 -->inner<script src"));
+  internet.reply = Utf8Page(u8"outer page still without fragment");
   // A link arriving during the outer run's first wait starts a second run there.
   waits.whileWaiting = [&](std::size_t index) {
     if (index == 0) RunResolution("inner", "2222");
@@ -229,9 +273,12 @@ TEST_F(ResolutionTest, NestedRunFinishesInsideTheOuterWait) {
   std::vector<Text> expectedWrites{"inner"};
   expectedWrites.insert(expectedWrites.end(), 5, kWaiting);
   EXPECT_EQ(Writes(), expectedWrites);
-  ASSERT_EQ(internet.exchanges.size(), 2u);
+  ASSERT_EQ(internet.exchanges.size(), 2u + 4);
   EXPECT_EQ(internet.exchanges[0].request->path, Text("/?share=outer&pwd=1111"));
   EXPECT_EQ(internet.exchanges[1].request->path, Text("/?share=inner&pwd=2222"));
+  for (std::size_t i = 2; i < internet.exchanges.size(); ++i) {
+    EXPECT_EQ(internet.exchanges[i].request->path, Text("/?share=outer&pwd=1111")) << i;
+  }
   EXPECT_EQ(waits.dueTimes.size(), 1u + 1 + 5);
 }
 

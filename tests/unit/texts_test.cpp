@@ -39,14 +39,11 @@ TEST(SystemTexts, AreCodePage936Bytes) {
   for (const Row& row : rows) EXPECT_EQ(row.actual, row.gbk) << row.name;
 }
 
-TEST(SystemTexts, IntakeLogLinesAndSelfWriteFlagAreCodePage936Bytes) {
+TEST(SystemTexts, IntakeLogLinesAreCodePage936Bytes) {
   FakeDesktop desk;
-  Text flagDuringWrite;
-  desk.onClipboardNotification = [&] { flagDuringWrite = SelfWriteFlag; };
   desk.clipboard = "https://pan.baidu.com/s/1AbCdEf";
   desk.clipboardHasText = true;
   OnClipboardChanged();
-  EXPECT_EQ(flagDuringWrite, "\xD5\xE6");
   // "已获取剪贴板内容：" in front of the link.
   ASSERT_FALSE(desk.LogMessages().empty());
   EXPECT_EQ(desk.LogMessages().front(),

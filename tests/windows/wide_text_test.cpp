@@ -42,5 +42,25 @@ TEST(FromUtf16, StopsAtTheFirstZero) {
   EXPECT_EQ(FromUtf16(L""), "");
 }
 
+// Pasted texts lose what 936 would turn into '?' inside a link, and nothing else.
+TEST(FromPastedUtf16, DropsTheUnseenMarksAndReadsNoBreakSpacesAsSpaces) {
+  struct Row {
+    std::wstring pasted;
+    std::wstring kept;
+  };
+  const Row rows[] = {
+      {L"1Ab\u200Bcd", L"1Abcd"},  // zero-width space
+      {L"\uFEFF\u200C\u200D\u2060x", L"x"},  // byte order mark, non-joiner, joiner, word joiner
+      {L"\u200E\u200F\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069y", L"y"},
+      {L"\u63D0\u53D6\u7801\u00A0k3m9", L"\u63D0\u53D6\u7801 k3m9"},
+      // Neighbours of the ranges stay as 936 has them.
+      {L"\u200A\u2010\u2030\u3000\u00B7", L"\u200A\u2010\u2030\u3000\u00B7"},
+      {L"", L""},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(win::FromPastedUtf16(row.pasted), FromUtf16(row.kept)) << ::testing::PrintToString(row.kept);
+  }
+}
+
 }  // namespace
 }  // namespace qv::wintest

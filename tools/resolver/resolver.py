@@ -24,6 +24,8 @@ A behaviour for tests is chosen per request by a prefix of the share identifier
               reads the page up to its first zero byte loses the end marker
   bigheaders  a reply header block of more than 5000 bytes (Set-Cookie included)
   cookies     Set-Cookie: a=1; path=/ and Set-Cookie: b=2
+  ready3      a "still working" page without the fragment for the first two
+              requests of a share identifier, the normal page from the third on
 
 Every request is appended to --log as one JSON object per line: the request line and
 the header lines as received (bytes read as Latin-1, so nothing is re-encoded), with
@@ -53,6 +55,8 @@ BEHAVIOURS = (
     "normal", "nostart", "noend", "status500", "empty", "drop", "delay2", "big64m",
     "bigend64m", "badutf8", "zerobyte", "bigheaders", "cookies",
 )
+BEHAVIOURS += ("ready3",)
+READY_ON_REQUEST = 3  # for "ready3"
 BIG_BODY_SIZE = 64 * 1024 * 1024
 STREAM_CHUNK = 64 * 1024
 HEADER_PADDING = 6000  # bytes of extra header lines for "bigheaders"
@@ -160,6 +164,27 @@ def page_parts(share, code, behaviour, base=None):
     return head + marked, script + close
 
 
+class RequestCounter:
+    """Requests seen per share identifier, for behaviours that change over time."""
+
+    def __init__(self):
+        self._counts = {}
+        self._lock = threading.Lock()
+
+    def next(self, share):
+        with self._lock:
+            self._counts[share] = self._counts.get(share, 0) + 1
+            return self._counts[share]
+
+
+def working_page():
+    """A page that says the share is still being worked on: no fragment."""
+    return (
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>分享解析</title></head>\n"
+        "<body><p>正在解析，请稍后再试</p></body></html>\n"
+    ).encode()
+
+
 class RequestLog:
     def __init__(self, path):
         self._file = open(path, "a", encoding="utf-8") if path else None
@@ -216,6 +241,9 @@ class Handler(BaseHTTPRequestHandler):
             time.sleep(2)
         if behaviour == "empty":
             self.answer(200, b"")
+            return
+        if behaviour == "ready3" and self.server.request_counter.next(share) < READY_ON_REQUEST:
+            self.answer(200, working_page())
             return
         head, tail = page_parts(share, code, behaviour, self.base())
         if behaviour in ("big64m", "bigend64m"):
@@ -309,6 +337,7 @@ def main(argv=None):
 
     server = Server((args.host, args.port), Handler)
     server.request_log = RequestLog(args.log)
+    server.request_counter = RequestCounter()
     server.fixed_behaviour = args.behaviour
     port = server.server_address[1]
 

@@ -133,6 +133,13 @@ class ResolverTest(unittest.TestCase):
                 if check:
                     check(body)
 
+    def test_page_is_ready_on_the_third_request_of_a_share(self):
+        for share in ("ready3-AbCdEf", "ready3-Other1"):
+            with self.subTest(share):
+                fragments = [fragment_of(self.get("/?share={}&pwd=1234".format(share))[2]) for _ in range(4)]
+                self.assertEqual([f is not None for f in fragments], [False, False, True, True])
+                self.assertIn("分享标识：{}".format(share), fragments[2].decode("utf-8"))
+
     def test_cookies_and_big_header_block(self):
         _, headers, _ = self.get("/?share=cookies-abc&pwd=1234")
         self.assertEqual([v for k, v in headers if k == "Set-Cookie"], ["a=1; path=/", "b=2"])

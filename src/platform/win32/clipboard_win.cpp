@@ -34,7 +34,7 @@ Text GetClipboardText(HWND owner) {
   GlobalLockScope lock(::GetClipboardData(CF_UNICODETEXT));
   if (lock.Data() == nullptr) return {};
   std::wstring_view text(static_cast<const wchar_t*>(lock.Data()), lock.Size() / sizeof(wchar_t));
-  return FromUtf16(text);
+  return FromPastedUtf16(text);
 }
 
 bool SetClipboardText(HWND owner, const Text& text) {

@@ -117,7 +117,9 @@ PropertyValue WindowsDesktop::GetProperty(Control control, Property property) {
     case Property::Visible:
       return window != nullptr && ::IsWindowVisible(window);
     case Property::Content:
-      return window != nullptr ? FromUtf16(WindowText(window)) : Text();
+      if (window == nullptr) return Text();
+      // The link box reads what was pasted as the recognizer needs it.
+      return control == Control::编辑框1 ? FromPastedUtf16(WindowText(window)) : FromUtf16(WindowText(window));
     case Property::Checked:
       return window != nullptr && ::SendMessageW(window, BM_GETCHECK, 0, 0) == BST_CHECKED;
   }

@@ -51,7 +51,31 @@ bool AppendSlice(std::wstring_view slice, Text& out) {
   return written > 0;
 }
 
+// One test per unit, without branches, so the compiler can do many at a time:
+// the unit ranges below, U+00A0 and U+FEFF.
+bool IsMarkOrNoBreakSpace(wchar_t c) {
+  const unsigned u = static_cast<unsigned>(c);
+  return (u - 0x200Bu <= 0x200Fu - 0x200Bu) | (u - 0x202Au <= 0x202Eu - 0x202Au) |
+         (u - 0x2060u <= 0x2069u - 0x2060u) | (u == 0x00A0u) | (u == 0xFEFFu);
+}
+
 }  // namespace
+
+Text FromPastedUtf16(std::wstring_view text) {
+  std::size_t marks = 0;
+  for (wchar_t c : text) marks += IsMarkOrNoBreakSpace(c);
+  if (marks == 0) return FromUtf16(text);
+  std::wstring kept;
+  kept.reserve(text.size());
+  for (wchar_t c : text) {
+    if (c == 0x00A0) {
+      kept += L' ';
+    } else if (!IsMarkOrNoBreakSpace(c)) {
+      kept += c;
+    }
+  }
+  return FromUtf16(kept);
+}
 
 std::wstring ToUtf16(std::string_view text) {
   if (text.empty()) return {};

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "links/links.h"
+#include "ui/handlers.h"
 
 namespace qv::testing {
 
-FakeDesktop::FakeDesktop() : saved_(Installed()), savedMarker_(LastLinkMarker), savedSelfWrite_(SelfWriteFlag) {
+FakeDesktop::FakeDesktop() : saved_(Installed()), savedMarker_(LastLinkMarker) {
   Services& services = Installed();
   services.desktop = this;
   services.clock = &clock;
@@ -15,14 +15,12 @@ FakeDesktop::FakeDesktop() : saved_(Installed()), savedMarker_(LastLinkMarker), 
     events.push_back("resolve: " + shareId + " " + code);
   };
   LastLinkMarker.clear();
-  SelfWriteFlag.clear();
   onLinkBoxChanged = [] { OnLinkTextChanged(); };
 }
 
 FakeDesktop::~FakeDesktop() {
   Installed() = saved_;
   LastLinkMarker = savedMarker_;
-  SelfWriteFlag = savedSelfWrite_;
 }
 
 namespace {

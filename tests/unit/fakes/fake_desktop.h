@@ -100,7 +100,6 @@ class FakeDesktop final : public DesktopServices {
  private:
   Services saved_;
   Text savedMarker_;
-  Text savedSelfWrite_;
 };
 
 }  // namespace qv::testing
