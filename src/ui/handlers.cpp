@@ -4,6 +4,7 @@
 #include "log/log.h"
 #include "platform/desktop.h"
 #include "platform/runtime.h"
+#include "ui/constants.h"
 
 #ifndef QV_DOWNLOAD_PAGE_URL
 #error "QV_DOWNLOAD_PAGE_URL must be set by the build"

@@ -6,14 +6,6 @@
 
 namespace qv {
 
-inline constexpr char kFirstTooltip[] = "Brantwell-左键打开右键退出";
-inline constexpr char kHiddenTooltip[] = "Brantwell（左键打开右键退出）";
-
-// Tray event codes from mouse messages on the icon.
-inline constexpr int kTrayLeftUp = 1;
-inline constexpr int kTrayLeftDoubleClick = 2;
-inline constexpr int kTrayRightUp = 3;
-
 // Outer spaces trimmed, then every space removed, "：" to ":", "密码" to "提取码".
 [[nodiscard]] Text NormalizeTypedLink(std::string_view text);
 // 编辑框1's content changed: logs the normalised text and hands it, with the box's
@@ -22,20 +14,13 @@ void OnLinkTextChanged();
 // Left button pressed in 编辑框1: empties it, so a paste that follows stands alone.
 void OnLinkBoxMouseDown(int x, int y, int keys);
 
+// A mouse action on the tray icon, by its code (ui/constants.h).
 void OnTrayEvent(int code);
 // Hides the window to the tray; answers no.
 [[nodiscard]] bool OnUserCloseQuery();
 // Leaves the clipboard-viewer chain; answers yes.
 [[nodiscard]] bool OnCloseQuery();
 void OnWindowDestroying();
-
-// Log lines of the program's two ends.
-inline constexpr char kEndedByUserLog[] = "程序被人结束！";
-inline constexpr char kEndedBySystemLog[] = "程序自动结束！";
-
-// The example link of the help text: kShareOrigin + "/s/" + the id, and its code.
-inline constexpr char kHelpExampleShareId[] = "1Wd7-kQe2RtYp9LmNb4XsA";
-inline constexpr char kHelpExampleCode[] = "k7qe";
 
 // A clipboard change reached the window (WM_DRAWCLIPBOARD). Examines the clipboard
 // unless 选择框1 is unticked; the window procedure only forwards here.

@@ -6,6 +6,7 @@
 
 #include "platform/win32/browser_box_win.h"
 #include "platform/win32/message_pump_win.h"
+#include "ui/constants.h"
 #include "ui/handlers.h"
 #include "ui/window_ids.h"
 

@@ -8,7 +8,7 @@
 
 #include "driver.h"
 #include "links/links.h"
-#include "ui/handlers.h"
+#include "ui/constants.h"
 
 namespace qv::e2e {
 

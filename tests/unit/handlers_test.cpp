@@ -10,6 +10,7 @@
 
 #include "fakes/fake_desktop.h"
 #include "links/links.h"
+#include "ui/constants.h"
 
 namespace qv {
 namespace {

@@ -5,6 +5,7 @@
 #include "fakes/fake_desktop.h"
 #include "links/links.h"
 #include "log/log.h"
+#include "ui/constants.h"
 #include "ui/handlers.h"
 
 namespace qv {

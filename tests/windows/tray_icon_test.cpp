@@ -11,6 +11,7 @@
 #include "platform/win32/tray_icon_win.h"
 #include "platform/win32/wide_text_win.h"
 #include "test_window.h"
+#include "ui/constants.h"
 #include "ui/handlers.h"
 #include "ui/window_ids.h"
 

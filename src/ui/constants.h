@@ -1,0 +1,24 @@
+// The main window's fixed values that its handlers, its Win32 side and the tests
+// share: the tray's tooltips and event codes, the log lines of the program's two
+// ends, and the help text's example link.
+#pragma once
+
+namespace qv {
+
+inline constexpr char kFirstTooltip[] = "Brantwell-左键打开右键退出";
+inline constexpr char kHiddenTooltip[] = "Brantwell（左键打开右键退出）";
+
+// Tray event codes from mouse messages on the icon.
+inline constexpr int kTrayLeftUp = 1;
+inline constexpr int kTrayLeftDoubleClick = 2;
+inline constexpr int kTrayRightUp = 3;
+
+// Log lines of the program's two ends.
+inline constexpr char kEndedByUserLog[] = "程序被人结束！";
+inline constexpr char kEndedBySystemLog[] = "程序自动结束！";
+
+// The example link of the help text: kShareOrigin + "/s/" + the id, and its code.
+inline constexpr char kHelpExampleShareId[] = "1Wd7-kQe2RtYp9LmNb4XsA";
+inline constexpr char kHelpExampleCode[] = "k7qe";
+
+}  // namespace qv
