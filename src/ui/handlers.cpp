@@ -204,10 +204,11 @@ Text HelpText() {
 }
 
 void OnWindowCreated() {
-  Desktop().SetTrayIcon(true, kFirstTooltip);
   SetContent(Desktop(), Control::编辑框2, HelpText());
   Desktop().JoinClipboardChain();
 }
+
+void OnWindowShown() { Desktop().SetTrayIcon(true, kFirstTooltip); }
 
 void OnIdmButtonClicked() { Desktop().OpenUrl(QV_DOWNLOAD_PAGE_URL); }
 

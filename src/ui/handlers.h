@@ -37,8 +37,12 @@ void OnClipboardChanged();
 // and line breaks between them. Linear in the text, and builds no normalised copy.
 [[nodiscard]] bool MayHoldCopiedLink(std::string_view text);
 
-// Installs the tray icon, fills the help box and joins the clipboard-viewer chain.
+// Fills the help box and joins the clipboard-viewer chain, before the window shows:
+// a copy made once the window is seen is examined.
 void OnWindowCreated();
+// Installs the tray icon once the window shows: loading the shell for it costs about
+// as much as the whole window.
+void OnWindowShown();
 
 // The help box's five lines joined by "\r\n", no line break after the last.
 [[nodiscard]] Text HelpText();

@@ -62,6 +62,7 @@ int StartUp() {
   ::ShowWindow(window.Handle(), SW_SHOW);
   // The controls too are painted now, not after the browser control below.
   ::RedrawWindow(window.Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  OnWindowShown();
   // OLE and the web-browser control take about as long as the whole window: they
   // come with the loop's first message. No link can reach the program before its
   // loop runs, so the browser box is complete before one can.

@@ -70,12 +70,14 @@ TEST(CloseProtocol, TheTwoEndsOrderLogLineAndIconRemovalOppositely) {
   EXPECT_EQ(rightClicked.events, (Events{"tray removed", "log: 程序被人结束！", "exit 0"}));
 }
 
-TEST(OnWindowCreated, InstallsIconThenHelpThenJoinsTheChain) {
+TEST(OnWindowCreated, FillsTheHelpBoxAndJoinsTheChainThenTheShownWindowGetsItsIcon) {
   FakeDesktop desk;
   OnWindowCreated();
-  EXPECT_EQ(desk.events, (Events{"tray: Brantwell-左键打开右键退出", "set box: " + HelpText(),
-                                 "join clipboard chain"}));
+  EXPECT_EQ(desk.events, (Events{"set box: " + HelpText(), "join clipboard chain"}));
   EXPECT_EQ(desk.helpBox, HelpText());
+  OnWindowShown();
+  EXPECT_EQ(desk.events, (Events{"set box: " + HelpText(), "join clipboard chain",
+                                 "tray: Brantwell-左键打开右键退出"}));
   EXPECT_TRUE(desk.LogEntries().empty());
 }
 
