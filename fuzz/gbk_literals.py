@@ -25,6 +25,16 @@ def escape(body: str, where: str) -> str:
     return "".join(out)
 
 
+def after_digit_separator_word(src: str, i: int) -> bool:
+    """Whether the quote at i follows a word that makes it a digit separator
+    (1'000) rather than a character literal, plain or prefixed (u8'a', U'a', L'a')."""
+    j = i
+    while j > 0 and (src[j - 1].isalnum() or src[j - 1] == "_"):
+        j -= 1
+    word = src[j:i]
+    return word != "" and word not in ("u8", "u", "U", "L")
+
+
 def convert(src: str, where: str) -> str:
     out = []
     i, n = 0, len(src)
@@ -40,7 +50,7 @@ def convert(src: str, where: str) -> str:
             end = n if end == -1 else end + 2
             out.append(src[i:end])
             i = end
-        elif c == '"' or (c == "'" and not (i > 0 and (src[i - 1].isalnum() or src[i - 1] == "_"))):
+        elif c == '"' or (c == "'" and not after_digit_separator_word(src, i)):
             # The prefix decides the encoding: only plain narrow literals are converted.
             j = i
             while j > 0 and (src[j - 1].isalnum() or src[j - 1] == "_"):
