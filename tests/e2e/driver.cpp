@@ -300,18 +300,27 @@ LRESULT AsyncSend::Result() const { return state_->result; }
 
 // ---- clipboard ----
 
+HGLOBAL GlobalUnicodeText(std::wstring_view text) {
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+  if (memory == nullptr) return nullptr;
+  auto* data = static_cast<wchar_t*>(GlobalLock(memory));
+  if (data == nullptr) {
+    GlobalFree(memory);
+    return nullptr;
+  }
+  std::copy_n(text.data(), text.size(), data);
+  data[text.size()] = L'\0';
+  GlobalUnlock(memory);
+  return memory;
+}
+
 bool SetClipboardText(std::string_view utf8) {
   const std::wstring text = Wide(utf8);
   if (!OpenClipboardSoon()) return false;
   bool stored = false;
   if (EmptyClipboard()) {
-    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-      if (void* data = GlobalLock(memory)) {
-        std::copy_n(text.c_str(), text.size() + 1, static_cast<wchar_t*>(data));
-        GlobalUnlock(memory);
-        stored = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
-      }
+    if (HGLOBAL memory = GlobalUnicodeText(text)) {
+      stored = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
       if (!stored) GlobalFree(memory);
     }
   }
@@ -337,6 +346,24 @@ bool EmptyTheClipboard() {
   const bool emptied = EmptyClipboard() != FALSE;
   CloseClipboard();
   return emptied;
+}
+
+// ---- windows of our own ----
+
+HWND CreateDriverWindow(const DriverWindowClass& windowClass, const wchar_t* title, DWORD style,
+                        int x, int y, int width, int height, void* self) {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSW registration{};
+  registration.lpfnWndProc = windowClass.procedure;
+  registration.hInstance = instance;
+  registration.hbrBackground = windowClass.background;
+  registration.lpszClassName = windowClass.name;
+  // Fails from the second window of a class on, which then uses the first registration.
+  RegisterClassW(&registration);
+  HWND window = CreateWindowW(windowClass.name, title, style, x, y, width, height, nullptr,
+                              nullptr, instance, nullptr);
+  if (window) SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  return window;
 }
 
 // ---- a clipboard viewer of our own ----
@@ -378,20 +405,12 @@ struct ClipboardViewer::State {
 
   static DWORD WINAPI Run(void* parameter) {
     auto* self = static_cast<State*>(parameter);
-    static const ATOM kClass = [] {
-      WNDCLASSW windowClass{};
-      windowClass.lpfnWndProc = Procedure;
-      windowClass.hInstance = GetModuleHandleW(nullptr);
-      windowClass.lpszClassName = L"QuorvexDriverClipboardViewer";
-      return RegisterClassW(&windowClass);
-    }();
-    self->window = CreateWindowW(MAKEINTATOM(kClass), L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
-                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+    self->window = CreateDriverWindow({L"QuorvexDriverClipboardViewer", Procedure}, L"",
+                                      WS_OVERLAPPED, 0, 0, 10, 10, self);
     if (!self->window) {
       SetEvent(self->ready);
       return 1;
     }
-    SetWindowLongPtrW(self->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     self->next = SetClipboardViewer(self->window);
     SetEvent(self->ready);
     MSG message;

@@ -100,6 +100,22 @@ bool SetClipboardText(std::string_view utf8);
 [[nodiscard]] std::optional<std::string> GetClipboardText();
 bool EmptyTheClipboard();
 
+// A top-level window of the driver's own on the calling thread, whose procedure finds
+// `self` through GWLP_USERDATA (set before this returns). The class is registered
+// under its name on first use; a null background leaves erasing to the procedure.
+struct DriverWindowClass {
+  const wchar_t* name;
+  WNDPROC procedure;
+  HBRUSH background = nullptr;
+};
+[[nodiscard]] HWND CreateDriverWindow(const DriverWindowClass& windowClass, const wchar_t* title,
+                                      DWORD style, int x, int y, int width, int height,
+                                      void* self);
+
+// Movable global memory holding the text and its terminating zero, unlocked, as
+// SetClipboardData takes CF_UNICODETEXT; null when it cannot be had.
+[[nodiscard]] HGLOBAL GlobalUnicodeText(std::wstring_view text);
+
 // A clipboard viewer of the driver's own on a thread of its own, that follows the
 // viewer protocol (passes notifications on, follows chain changes) and counts the
 // notifications it gets.

@@ -88,19 +88,10 @@ class UserWindow {
 
   static DWORD WINAPI Run(void* parameter) {
     auto* self = static_cast<UserWindow*>(parameter);
-    static const ATOM kClass = [] {
-      WNDCLASSW windowClass{};
-      windowClass.lpfnWndProc = Procedure;
-      windowClass.hInstance = GetModuleHandleW(nullptr);
-      windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-      windowClass.lpszClassName = L"QuorvexDriverUserWindow";
-      return RegisterClassW(&windowClass);
-    }();
-    self->window_ = CreateWindowW(MAKEINTATOM(kClass), L"editor", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                  660, 80, 420, 200, nullptr, nullptr, GetModuleHandleW(nullptr),
-                                  nullptr);
+    self->window_ = CreateDriverWindow(
+        {L"QuorvexDriverUserWindow", Procedure, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1)},
+        L"editor", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 660, 80, 420, 200, self);
     if (self->window_) {
-      SetWindowLongPtrW(self->window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
       self->edit_ = CreateWindowW(L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
                                   10, 10, 380, 30, self->window_, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);
