@@ -366,15 +366,51 @@ HWND CreateDriverWindow(const DriverWindowClass& windowClass, const wchar_t* tit
   return window;
 }
 
+struct WindowThread::State {
+  std::function<HWND()> make;
+  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE thread = nullptr;
+  DWORD threadId = 0;
+  HWND window = nullptr;
+  ~State() { CloseHandle(ready); }
+};
+
+WindowThread::WindowThread(std::function<HWND()> make) : state_(std::make_unique<State>()) {
+  state_->make = std::move(make);
+  state_->thread = CreateThread(nullptr, 0, &WindowThread::Run, state_.get(), 0, &state_->threadId);
+  if (state_->thread) WaitForSingleObject(state_->ready, 10000);
+}
+
+WindowThread::~WindowThread() {
+  if (!state_->thread) return;
+  if (state_->window) PostMessageW(state_->window, WM_CLOSE, 0, 0);
+  WaitForSingleObject(state_->thread, 10000);
+  CloseHandle(state_->thread);
+}
+
+HWND WindowThread::Window() const { return state_->window; }
+
+DWORD WindowThread::ThreadId() const { return state_->threadId; }
+
+DWORD WINAPI WindowThread::Run(void* parameter) {
+  auto* state = static_cast<State*>(parameter);
+  state->window = state->make();
+  SetEvent(state->ready);
+  if (!state->window) return 1;
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return 0;
+}
+
 // ---- a clipboard viewer of our own ----
 
 struct ClipboardViewer::State {
-  HWND window = nullptr;
   HWND next = nullptr;
   volatile LONG notifications = 0;
-  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  HANDLE thread = nullptr;
-  ~State() { CloseHandle(ready); }
+  std::unique_ptr<WindowThread> thread;  // last, so it ends before the rest goes
 
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<State*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -402,36 +438,21 @@ struct ClipboardViewer::State {
         return DefWindowProcW(window, message, wParam, lParam);
     }
   }
-
-  static DWORD WINAPI Run(void* parameter) {
-    auto* self = static_cast<State*>(parameter);
-    self->window = CreateDriverWindow({L"QuorvexDriverClipboardViewer", Procedure}, L"",
-                                      WS_OVERLAPPED, 0, 0, 10, 10, self);
-    if (!self->window) {
-      SetEvent(self->ready);
-      return 1;
-    }
-    self->next = SetClipboardViewer(self->window);
-    SetEvent(self->ready);
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
-    return 0;
-  }
 };
 
 ClipboardViewer::ClipboardViewer() : state_(std::make_unique<State>()) {
-  state_->thread = CreateThread(nullptr, 0, State::Run, state_.get(), 0, nullptr);
-  if (state_->thread) WaitForSingleObject(state_->ready, 10000);
+  State* state = state_.get();
+  state_->thread = std::make_unique<WindowThread>([state] {
+    HWND window = CreateDriverWindow({L"QuorvexDriverClipboardViewer", State::Procedure}, L"",
+                                     WS_OVERLAPPED, 0, 0, 10, 10, state);
+    if (window) state->next = SetClipboardViewer(window);
+    return window;
+  });
 }
 
-ClipboardViewer::~ClipboardViewer() {
-  if (!state_->thread) return;
-  if (state_->window) PostMessageW(state_->window, WM_CLOSE, 0, 0);
-  WaitForSingleObject(state_->thread, 10000);
-  CloseHandle(state_->thread);
-}
+ClipboardViewer::~ClipboardViewer() = default;
 
-HWND ClipboardViewer::Window() const { return state_->window; }
+HWND ClipboardViewer::Window() const { return state_->thread->Window(); }
 
 long ClipboardViewer::Notifications() const {
   return InterlockedCompareExchange(&state_->notifications, 0, 0);

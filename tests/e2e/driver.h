@@ -112,6 +112,25 @@ struct DriverWindowClass {
                                       DWORD style, int x, int y, int width, int height,
                                       void* self);
 
+// A window made by `make` on a thread of its own, which runs the window's messages
+// until the window is destroyed; the constructor returns once `make` has run (or after
+// 10 s), the destructor closes the window and waits for the thread.
+class WindowThread {
+ public:
+  explicit WindowThread(std::function<HWND()> make);
+  ~WindowThread();
+  WindowThread(const WindowThread&) = delete;
+  WindowThread& operator=(const WindowThread&) = delete;
+  // Null when `make` gave none.
+  [[nodiscard]] HWND Window() const;
+  [[nodiscard]] DWORD ThreadId() const;
+
+ private:
+  struct State;
+  static DWORD WINAPI Run(void* parameter);
+  std::unique_ptr<State> state_;
+};
+
 // Movable global memory holding the text and its terminating zero, unlocked, as
 // SetClipboardData takes CF_UNICODETEXT; null when it cannot be had.
 [[nodiscard]] HGLOBAL GlobalUnicodeText(std::wstring_view text);
