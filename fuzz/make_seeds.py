@@ -74,46 +74,50 @@ text = [
     seed(15, 0, 3, 0, "  a b  ", "  a c"),
 ]
 
-links = [
-    seed(0, 0, 0, 0, "链接:" + LINK + " 提取码:k7qe 复制这段内容后打开百度网盘手机App，操作更方便哦"),
-    seed(0, 0, 0, 0, "链接：" + LINK + " 提取码：k7qe"),
-    seed(0, 0, 0, 0, LINK + "#k7qe"),
-    seed(0, 0, 0, 0, LINK + "?pwd=ab12"),
-    seed(0, 0, 0, 0, "  " + INIT + " 密 码 ： k7q"),
-    seed(0, 0, 0, 0, INIT + "#abcd"),
-    seed(0, 0, 0, 0, INIT),
-    seed(0, 0, 0, 0, "https://pan.baidu.com/s/12345"),
-    seed(0, 0, 0, 0, "https://pan.baidu.com/x/1234567890"),
-    seed(0, 0, 0, 0, "just some words, no link at all"),
-    seed(0, 0, 0, 0, "1234567890123456789012"),
-    seed(0, 0, 0, 0, LINK + LINK),
-    seed(0, 0, 0, 0, "https://pan.baidu.com/s/提取码:#"),
+def each(op, *texts):
+    """One seed per text, for an operation that takes no flags or numbers."""
+    return [seed(op, 0, 0, 0, t) for t in texts]
+
+
+links = each(
+    0,
+    "链接:" + LINK + " 提取码:k7qe 复制这段内容后打开百度网盘手机App，操作更方便哦",
+    "链接：" + LINK + " 提取码：k7qe",
+    LINK + "#k7qe",
+    LINK + "?pwd=ab12",
+    "  " + INIT + " 密 码 ： k7q",
+    INIT + "#abcd",
+    INIT,
+    "https://pan.baidu.com/s/12345",
+    "https://pan.baidu.com/x/1234567890",
+    "just some words, no link at all",
+    "1234567890123456789012",
+    LINK + LINK,
+    "https://pan.baidu.com/s/提取码:#",
+) + each(1, "链接: " + LINK + "\r\n提取码: k7qe\r\n", INIT + "&pwd=zz") + [
     seed(0, 1, 0, 0, "所需字符串"),
-    seed(1, 0, 0, 0, "链接: " + LINK + "\r\n提取码: k7qe\r\n"),
-    seed(1, 0, 0, 0, INIT + "&pwd=zz"),
     seed(1, 2, 0, 0, LINK),
     seed(3, 0, 0, 0, LINK + " 密码:abcd", LINK + " 密码:abcd"),
     seed(2, 4, 0, 0, "a link? https://pan.baidu.com no", LINK + "#k7qe"),
     seed(1, 4, 0, 0, "https://pan.baidu.com/s/" + "\xb0" * 30, "x"),
 ]
 
-http_text = [
-    seed(0, 0, 0, 0, "user-agent:Foo\r\nx-my-header: a\r\nno colon\r\ncontent-TYPE: b"),
-    seed(0, 0, 0, 0, "-a--b-:c\r\n:empty\r\n\xb0-x: y"),
-    seed(1, 0, 0, 0, "HTTPS://Example.COM:8443/Path?q=1"),
-    seed(1, 0, 0, 0, "example.com"),
-    seed(1, 0, 0, 0, "http://127.0.0.1:8737/?share=1Ab&pwd=k7qe"),
-    seed(1, 0, 0, 0, "https:x"),
-    seed(2, 0, 0, 0, "HTTP/1.1 200 OK\r\nSet-Cookie: a=1; path=/\r\nSet-Cookie: b=2\r\nset-cookie: c=3\r\n\r\n"),
-    seed(2, 0, 0, 0, "Set-Cookie: ;\r\nSet-Cookie: x \xb0"),
-    seed(3, 0, 0, 0, "a=1; b=2", "b=deleted; c=3"),
-    seed(3, 0, 0, 0, " a=1; a=2;", "a=3; a=3; d"),
-    seed(4, 0, 0, 0, "a; b; a; ; c; b"),
-    seed(4, 1, 0, 0, "x,,y,x,", ","),
-    seed(4, 2, 0, 0, "a\r\na\r\nb"),
-    seed(5, 0, 0, 0, "name = value: rest"),
-]
-
+http_text = (
+    each(0, "user-agent:Foo\r\nx-my-header: a\r\nno colon\r\ncontent-TYPE: b",
+         "-a--b-:c\r\n:empty\r\n\xb0-x: y")
+    + each(1, "HTTPS://Example.COM:8443/Path?q=1", "example.com",
+           "http://127.0.0.1:8737/?share=1Ab&pwd=k7qe", "https:x")
+    + each(2, "HTTP/1.1 200 OK\r\nSet-Cookie: a=1; path=/\r\nSet-Cookie: b=2\r\nset-cookie: c=3\r\n\r\n",
+           "Set-Cookie: ;\r\nSet-Cookie: x \xb0")
+    + each(4, "a; b; a; ; c; b")
+    + each(5, "name = value: rest")
+    + [
+        seed(3, 0, 0, 0, "a=1; b=2", "b=deleted; c=3"),
+        seed(3, 0, 0, 0, " a=1; a=2;", "a=3; a=3; d"),
+        seed(4, 1, 0, 0, "x,,y,x,", ","),
+        seed(4, 2, 0, 0, "a\r\na\r\nb"),
+    ]
+)
 
 
 def share_texts():
@@ -140,11 +144,13 @@ def share_texts():
         yield text.encode("gbk")
 
 
-share_link = [seed(0, 0, 0, 0, text) for text in share_texts()] + [
-    seed(0, 0, 0, 0, "https://pan.baidu.com.example.org/s/1AbCdEfGh"),
-    seed(0, 0, 0, 0, "https://pan.baidu.com/e/1AbCdEfGh 提取码 abcd"),
-    seed(0, 0, 0, 0, "\xb0pan.baidu.com/s/1AbCdEf%E6%8F%90\xa3\xc1\xa3\xb1"),
-]
+share_link = each(
+    0,
+    *share_texts(),
+    "https://pan.baidu.com.example.org/s/1AbCdEfGh",
+    "https://pan.baidu.com/e/1AbCdEfGh 提取码 abcd",
+    "\xb0pan.baidu.com/s/1AbCdEf%E6%8F%90\xa3\xc1\xa3\xb1",
+)
 
 write("text", text)
 write("links", links)

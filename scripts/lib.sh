@@ -51,6 +51,27 @@ qv_start_xvfb() {
   return 1
 }
 
+# A virtual display unless the caller gave one; QV_OWN_XVFB is set when it is ours,
+# for qv_end_run to stop.
+qv_need_display() {
+  QV_OWN_XVFB=""
+  [ -n "${DISPLAY:-}" ] && return 0
+  qv_start_xvfb || return 1
+  QV_OWN_XVFB=1
+}
+
+# Ends what a runner started for itself: Wine in a prefix of its own (when the first
+# argument is not empty), the display of qv_need_display, and the work folder.
+qv_end_run() {
+  local own_prefix=$1 work=$2
+  if [ -n "$own_prefix" ]; then
+    wineserver -k 2>/dev/null
+    wineserver -w 2>/dev/null
+  fi
+  [ -n "${QV_OWN_XVFB:-}" ] && kill "$QV_XVFB_PID" 2>/dev/null
+  rm -rf "$work"
+}
+
 # A Wine prefix in code page 936 with no installer dialogs waiting on the network:
 # the one given (made when it is new) or a fresh one; sets WINEPREFIX.
 qv_wine_prefix() {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <vector>
 
 namespace qv::bench {
@@ -56,6 +58,27 @@ inline void PrintRow(const char* key, const std::vector<double>& program,
 inline int RunsFromArgument(const char* text, int fallback) {
   const int runs = text != nullptr ? std::atoi(text) : 0;
   return runs > 0 ? runs : fallback;
+}
+
+// One mode of a bench program: the word that names it, how many words it takes after
+// that, and what it runs with them and the run count (an optional last word, 10 by default).
+struct Mode {
+  const char* name;
+  int words;
+  int (*run)(char** words, int runs);
+};
+
+// Runs the mode argv[1] names; the usage on stderr and 2 when none fits.
+inline int RunMode(int argc, char** argv, const char* usage, std::initializer_list<Mode> modes) {
+  if (argc >= 2) {
+    for (const Mode& mode : modes) {
+      const int runsAt = 2 + mode.words;
+      if (std::strcmp(argv[1], mode.name) != 0 || argc < runsAt) continue;
+      return mode.run(argv + 2, RunsFromArgument(argc > runsAt ? argv[runsAt] : nullptr, 10));
+    }
+  }
+  std::fputs(usage, stderr);
+  return 2;
 }
 
 }  // namespace qv::bench

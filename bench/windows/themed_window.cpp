@@ -6,22 +6,15 @@
 
 #include <vector>
 
+#include "reference_window.h"
 #include "ui/layout_win.h"
 
 namespace {
 
+using namespace qv::bench;
 using namespace qv::ui;
 
-constexpr wchar_t kClassName[] = L"QuorvexBenchThemedWindow";
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-
-LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_DESTROY) {
-    PostQuitMessage(0);
-    return 0;
-  }
-  return DefWindowProcW(window, message, wParam, lParam);
-}
 
 const wchar_t* ClassOf(ControlKind kind) {
   switch (kind) {
@@ -42,14 +35,7 @@ const wchar_t* ClassOf(ControlKind kind) {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = Procedure;
-  windowClass.hInstance = instance;
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = kClassName;
-  if (!RegisterClassExW(&windowClass)) return 1;
+  if (!RegisterReferenceClass(instance, kThemedWindowClass)) return 1;
 
   const UINT dpi = GetDpiForSystem();
   RECT frame{};
@@ -57,9 +43,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   RECT outer{0, 0, Scaled(kOuterWidth - (frame.right - frame.left), dpi),
              Scaled(kOuterHeight - (frame.bottom - frame.top), dpi)};
   AdjustWindowRectExForDpi(&outer, kStyle, FALSE, 0, dpi);
-  HWND window = CreateWindowExW(0, kClassName, L"themed", kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                                outer.right - outer.left, outer.bottom - outer.top, nullptr,
-                                nullptr, instance, nullptr);
+  HWND window = CreateWindowExW(0, kThemedWindowClass, L"themed", kStyle, CW_USEDEFAULT,
+                                CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top,
+                                nullptr, nullptr, instance, nullptr);
   if (window == nullptr) return 1;
 
   std::vector<HFONT> fonts;
@@ -81,13 +67,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
                                    instance, nullptr);
     if (control != nullptr) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
-  ShowWindow(window, SW_SHOW);
-  UpdateWindow(window);
-  MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
+  const int exitCode = ShowAndRun(window);
   for (HFONT font : fonts) DeleteObject(font);
-  return static_cast<int>(message.wParam);
+  return exitCode;
 }

@@ -21,6 +21,7 @@
 
 #include "bench_support.h"
 #include "driver.h"
+#include "reference_window.h"
 #include "ui/window_ids.h"
 
 namespace qv::bench {
@@ -29,8 +30,10 @@ namespace {
 using e2e::operator""_ms;
 using e2e::operator""_s;
 
-constexpr wchar_t kBareWindowClass[] = L"QuorvexBenchBareWindow";
-constexpr wchar_t kThemedWindowClass[] = L"QuorvexBenchThemedWindow";
+constexpr char kUsage[] =
+    "usage: ui_bench startup QUORVEX.exe BARE.exe THEMED.exe [RUNS]\n"
+    "       ui_bench clipboard QUORVEX.exe RESOLVER_BASE REQUEST_LOG [RUNS]\n";
+
 // The run's last log line: the page was cut and written into the browser box.
 constexpr wchar_t kRunDoneLog[] = L"服务器识别成功";
 
@@ -223,17 +226,12 @@ std::optional<double> PutOnClipboard(const std::wstring& text) {
   }
   std::optional<double> at;
   if (EmptyClipboard()) {
-    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-      if (void* data = GlobalLock(memory)) {
-        std::copy_n(text.c_str(), text.size() + 1, static_cast<wchar_t*>(data));
-        GlobalUnlock(memory);
-        const double now = UnixSeconds();
-        if (SetClipboardData(CF_UNICODETEXT, memory) != nullptr) {
-          at = now;
-        } else {
-          GlobalFree(memory);
-        }
+    if (HGLOBAL memory = e2e::GlobalUnicodeText(text)) {
+      const double now = UnixSeconds();
+      if (SetClipboardData(CF_UNICODETEXT, memory) != nullptr) {
+        at = now;
+      } else {
+        GlobalFree(memory);
       }
     }
   }
@@ -340,27 +338,15 @@ int ClipboardRows(const std::string& quorvex, const std::string& base, const std
   return 0;
 }
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: ui_bench startup QUORVEX.exe BARE.exe THEMED.exe [RUNS]\n"
-               "       ui_bench clipboard QUORVEX.exe RESOLVER_BASE REQUEST_LOG [RUNS]\n");
-  return 2;
-}
-
 }  // namespace
 }  // namespace qv::bench
 
 int main(int argc, char** argv) {
   using namespace qv::bench;
-  if (argc < 2) return Usage();
-  const std::string mode = argv[1];
-  if (mode == "startup" && argc >= 5) {
-    return StartupRows(argv[2], argv[3], argv[4],
-                       RunsFromArgument(argc > 5 ? argv[5] : nullptr, 10));
-  }
-  if (mode == "clipboard" && argc >= 5) {
-    return ClipboardRows(argv[2], argv[3], argv[4],
-                         RunsFromArgument(argc > 5 ? argv[5] : nullptr, 10));
-  }
-  return Usage();
+  return RunMode(
+      argc, argv, kUsage,
+      {{"startup", 3,
+        [](char** words, int runs) { return StartupRows(words[0], words[1], words[2], runs); }},
+       {"clipboard", 3,
+        [](char** words, int runs) { return ClipboardRows(words[0], words[1], words[2], runs); }}});
 }

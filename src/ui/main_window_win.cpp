@@ -6,6 +6,7 @@
 
 #include "platform/win32/browser_box_win.h"
 #include "platform/win32/message_pump_win.h"
+#include "platform/win32/window_class_win.h"
 #include "ui/constants.h"
 #include "ui/handlers.h"
 #include "ui/window_ids.h"
@@ -48,19 +49,13 @@ int TrayEventCode(LPARAM mouseMessage) {
 }
 
 bool RegisterMainClass(HINSTANCE instance, WNDPROC procedure) {
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  if (::GetClassInfoExW(instance, kMainWindowClass, &windowClass)) return true;
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = procedure;
-  windowClass.hInstance = instance;
+  if (win::ClassRegistered(instance, kMainWindowClass)) return true;
+  WNDCLASSEXW windowClass =
+      win::PlainWindowClass(instance, kMainWindowClass, procedure, COLOR_BTNFACE);
   windowClass.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(kProgramIconId));
   windowClass.hIconSm = static_cast<HICON>(::LoadImageW(
       instance, MAKEINTRESOURCEW(kProgramIconId), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
       ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
-  windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = kMainWindowClass;
   return ::RegisterClassExW(&windowClass) != 0;
 }
 

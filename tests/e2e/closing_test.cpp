@@ -47,14 +47,10 @@ TEST_F(Closing, CloseRequestsHideTheWindowAndATrayLeftClickShowsIt) {
 }
 
 TEST(TrayRightClick, EndsTheProgramWithExitCodeZero) {
-  for (const bool hiddenFirst : {false, true}) {
-    SCOPED_TRACE(hiddenFirst ? "hidden" : "shown");
+  for (const WindowState& state : {kShownBehind, kHiddenInTray}) {
+    SCOPED_TRACE(state.name);
     Program program;
-    ASSERT_EQ(program.Start(), "");
-    if (hiddenFirst) {
-      PostMessageW(program.Window(), WM_CLOSE, 0, 0);
-      ASSERT_TRUE(program.WaitVisible(false, 10_s));
-    }
+    ASSERT_EQ(StartIn(program, state), "");
     ASSERT_TRUE(program.TrayIconShown());
     program.PostTrayMouse(WM_RBUTTONUP);
     const auto exitCode = program.WaitForExit(15_s);

@@ -300,18 +300,27 @@ LRESULT AsyncSend::Result() const { return state_->result; }
 
 // ---- clipboard ----
 
+HGLOBAL GlobalUnicodeText(std::wstring_view text) {
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+  if (memory == nullptr) return nullptr;
+  auto* data = static_cast<wchar_t*>(GlobalLock(memory));
+  if (data == nullptr) {
+    GlobalFree(memory);
+    return nullptr;
+  }
+  std::copy_n(text.data(), text.size(), data);
+  data[text.size()] = L'\0';
+  GlobalUnlock(memory);
+  return memory;
+}
+
 bool SetClipboardText(std::string_view utf8) {
   const std::wstring text = Wide(utf8);
   if (!OpenClipboardSoon()) return false;
   bool stored = false;
   if (EmptyClipboard()) {
-    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-      if (void* data = GlobalLock(memory)) {
-        std::copy_n(text.c_str(), text.size() + 1, static_cast<wchar_t*>(data));
-        GlobalUnlock(memory);
-        stored = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
-      }
+    if (HGLOBAL memory = GlobalUnicodeText(text)) {
+      stored = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
       if (!stored) GlobalFree(memory);
     }
   }
@@ -339,15 +348,69 @@ bool EmptyTheClipboard() {
   return emptied;
 }
 
+// ---- windows of our own ----
+
+HWND CreateDriverWindow(const DriverWindowClass& windowClass, const wchar_t* title, DWORD style,
+                        int x, int y, int width, int height, void* self) {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSW registration{};
+  registration.lpfnWndProc = windowClass.procedure;
+  registration.hInstance = instance;
+  registration.hbrBackground = windowClass.background;
+  registration.lpszClassName = windowClass.name;
+  // Fails from the second window of a class on, which then uses the first registration.
+  RegisterClassW(&registration);
+  HWND window = CreateWindowW(windowClass.name, title, style, x, y, width, height, nullptr,
+                              nullptr, instance, nullptr);
+  if (window) SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  return window;
+}
+
+struct WindowThread::State {
+  std::function<HWND()> make;
+  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE thread = nullptr;
+  DWORD threadId = 0;
+  HWND window = nullptr;
+  ~State() { CloseHandle(ready); }
+};
+
+WindowThread::WindowThread(std::function<HWND()> make) : state_(std::make_unique<State>()) {
+  state_->make = std::move(make);
+  state_->thread = CreateThread(nullptr, 0, &WindowThread::Run, state_.get(), 0, &state_->threadId);
+  if (state_->thread) WaitForSingleObject(state_->ready, 10000);
+}
+
+WindowThread::~WindowThread() {
+  if (!state_->thread) return;
+  if (state_->window) PostMessageW(state_->window, WM_CLOSE, 0, 0);
+  WaitForSingleObject(state_->thread, 10000);
+  CloseHandle(state_->thread);
+}
+
+HWND WindowThread::Window() const { return state_->window; }
+
+DWORD WindowThread::ThreadId() const { return state_->threadId; }
+
+DWORD WINAPI WindowThread::Run(void* parameter) {
+  auto* state = static_cast<State*>(parameter);
+  state->window = state->make();
+  SetEvent(state->ready);
+  if (!state->window) return 1;
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return 0;
+}
+
 // ---- a clipboard viewer of our own ----
 
 struct ClipboardViewer::State {
-  HWND window = nullptr;
   HWND next = nullptr;
   volatile LONG notifications = 0;
-  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  HANDLE thread = nullptr;
-  ~State() { CloseHandle(ready); }
+  std::unique_ptr<WindowThread> thread;  // last, so it ends before the rest goes
 
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<State*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -375,44 +438,21 @@ struct ClipboardViewer::State {
         return DefWindowProcW(window, message, wParam, lParam);
     }
   }
-
-  static DWORD WINAPI Run(void* parameter) {
-    auto* self = static_cast<State*>(parameter);
-    static const ATOM kClass = [] {
-      WNDCLASSW windowClass{};
-      windowClass.lpfnWndProc = Procedure;
-      windowClass.hInstance = GetModuleHandleW(nullptr);
-      windowClass.lpszClassName = L"QuorvexDriverClipboardViewer";
-      return RegisterClassW(&windowClass);
-    }();
-    self->window = CreateWindowW(MAKEINTATOM(kClass), L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
-                                 nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (!self->window) {
-      SetEvent(self->ready);
-      return 1;
-    }
-    SetWindowLongPtrW(self->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    self->next = SetClipboardViewer(self->window);
-    SetEvent(self->ready);
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
-    return 0;
-  }
 };
 
 ClipboardViewer::ClipboardViewer() : state_(std::make_unique<State>()) {
-  state_->thread = CreateThread(nullptr, 0, State::Run, state_.get(), 0, nullptr);
-  if (state_->thread) WaitForSingleObject(state_->ready, 10000);
+  State* state = state_.get();
+  state_->thread = std::make_unique<WindowThread>([state] {
+    HWND window = CreateDriverWindow({L"QuorvexDriverClipboardViewer", State::Procedure}, L"",
+                                     WS_OVERLAPPED, 0, 0, 10, 10, state);
+    if (window) state->next = SetClipboardViewer(window);
+    return window;
+  });
 }
 
-ClipboardViewer::~ClipboardViewer() {
-  if (!state_->thread) return;
-  if (state_->window) PostMessageW(state_->window, WM_CLOSE, 0, 0);
-  WaitForSingleObject(state_->thread, 10000);
-  CloseHandle(state_->thread);
-}
+ClipboardViewer::~ClipboardViewer() = default;
 
-HWND ClipboardViewer::Window() const { return state_->window; }
+HWND ClipboardViewer::Window() const { return state_->thread->Window(); }
 
 long ClipboardViewer::Notifications() const {
   return InterlockedCompareExchange(&state_->notifications, 0, 0);

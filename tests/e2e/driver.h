@@ -100,6 +100,41 @@ bool SetClipboardText(std::string_view utf8);
 [[nodiscard]] std::optional<std::string> GetClipboardText();
 bool EmptyTheClipboard();
 
+// A top-level window of the driver's own on the calling thread, whose procedure finds
+// `self` through GWLP_USERDATA (set before this returns). The class is registered
+// under its name on first use; a null background leaves erasing to the procedure.
+struct DriverWindowClass {
+  const wchar_t* name;
+  WNDPROC procedure;
+  HBRUSH background = nullptr;
+};
+[[nodiscard]] HWND CreateDriverWindow(const DriverWindowClass& windowClass, const wchar_t* title,
+                                      DWORD style, int x, int y, int width, int height,
+                                      void* self);
+
+// A window made by `make` on a thread of its own, which runs the window's messages
+// until the window is destroyed; the constructor returns once `make` has run (or after
+// 10 s), the destructor closes the window and waits for the thread.
+class WindowThread {
+ public:
+  explicit WindowThread(std::function<HWND()> make);
+  ~WindowThread();
+  WindowThread(const WindowThread&) = delete;
+  WindowThread& operator=(const WindowThread&) = delete;
+  // Null when `make` gave none.
+  [[nodiscard]] HWND Window() const;
+  [[nodiscard]] DWORD ThreadId() const;
+
+ private:
+  struct State;
+  static DWORD WINAPI Run(void* parameter);
+  std::unique_ptr<State> state_;
+};
+
+// Movable global memory holding the text and its terminating zero, unlocked, as
+// SetClipboardData takes CF_UNICODETEXT; null when it cannot be had.
+[[nodiscard]] HGLOBAL GlobalUnicodeText(std::wstring_view text);
+
 // A clipboard viewer of the driver's own on a thread of its own, that follows the
 // viewer protocol (passes notifications on, follows chain changes) and counts the
 // notifications it gets.

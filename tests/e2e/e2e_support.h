@@ -64,6 +64,37 @@ inline void EndFromTray(Program& program) {
   }
 }
 
+// A state the user may have left the window in before acting on it.
+struct WindowState {
+  const char* name;
+  UINT message;  // posted to bring the window into the state; 0: left shown
+  WPARAM command;
+};
+inline constexpr WindowState kShownBehind{"shown behind the user's window", 0, 0};
+inline constexpr WindowState kHiddenInTray{"hidden in the tray", WM_CLOSE, 0};
+inline constexpr WindowState kMinimised{"minimised", WM_SYSCOMMAND, SC_MINIMIZE};
+
+// Brings the program's window into the state; true once it is there.
+inline bool PutWindowInto(const Program& program, const WindowState& state) {
+  if (state.message != 0) PostMessageW(program.Window(), state.message, state.command, 0);
+  return WaitUntil(
+      [&] {
+        return state.message == WM_CLOSE ? !program.Visible()
+               : state.message != 0      ? IsIconic(program.Window()) != FALSE
+                                         : true;
+      },
+      10_s);
+}
+
+// Starts the program and brings its window into the state: empty on success, else
+// the reason.
+inline std::string StartIn(Program& program, const WindowState& state,
+                           Claim claim = Claim::Own) {
+  if (std::string failed = program.Start(claim); !failed.empty()) return failed;
+  if (!PutWindowInto(program, state)) return std::string("the window is not ") + state.name;
+  return "";
+}
+
 // A fresh program for each test, ended from the tray afterwards.
 class ProgramTest : public ::testing::Test {
  protected:

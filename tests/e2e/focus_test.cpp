@@ -7,14 +7,10 @@ namespace qv::e2e {
 namespace {
 
 TEST(NoStolenKeystrokes, ACopiedLinkShowsTheWindowAndTheUsersTypingGoesOn) {
-  for (const bool hiddenFirst : {true, false}) {
-    SCOPED_TRACE(hiddenFirst ? "hidden in the tray" : "shown behind the user's window");
+  for (const WindowState& state : {kHiddenInTray, kShownBehind}) {
+    SCOPED_TRACE(state.name);
     Program program;
-    ASSERT_EQ(program.Start(), "");
-    if (hiddenFirst) {
-      PostMessageW(program.Window(), WM_CLOSE, 0, 0);
-      ASSERT_TRUE(program.WaitVisible(false, 10_s));
-    }
+    ASSERT_EQ(StartIn(program, state), "");
     UserWindow user;
     ASSERT_TRUE(user.TakeKeyboard(10_s)) << "the driver's window did not get the keyboard";
     ASSERT_TRUE(UserWindow::Type("ab1"));
@@ -37,29 +33,12 @@ TEST(NoStolenKeystrokes, ACopiedLinkShowsTheWindowAndTheUsersTypingGoesOn) {
 }
 
 TEST(TrayLeftClick, BringsTheWindowToTheFront) {
-  struct Row {
-    const char* before;
-    UINT message;  // brings the window into that state; 0: left shown
-    WPARAM command;
-  };
-  const Row rows[] = {
-      {"shown behind the user's window", 0, 0},
-      {"hidden in the tray", WM_CLOSE, 0},
-      {"minimised", WM_SYSCOMMAND, SC_MINIMIZE},
-  };
   Program program;
   ASSERT_EQ(program.Start(), "");
   UserWindow user;
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.before);
-    if (row.message != 0) PostMessageW(program.Window(), row.message, row.command, 0);
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-          return row.message == WM_CLOSE ? !program.Visible()
-                 : row.message != 0      ? IsIconic(program.Window()) != FALSE
-                                         : true;
-        },
-        10_s));
+  for (const WindowState& state : {kShownBehind, kHiddenInTray, kMinimised}) {
+    SCOPED_TRACE(state.name);
+    ASSERT_TRUE(PutWindowInto(program, state));
     ASSERT_TRUE(user.TakeKeyboard(10_s));
 
     program.PostTrayMouse(WM_LBUTTONUP);

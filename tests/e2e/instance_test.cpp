@@ -50,28 +50,10 @@ class Launched {
 };
 
 TEST(SecondCopy, EndsWithZeroAndBringsTheRunningWindowForward) {
-  struct Row {
-    const char* first;
-    UINT message;  // brings the first window into that state; 0: left shown
-    WPARAM command;
-  };
-  const Row rows[] = {
-      {"shown behind the user's window", 0, 0},
-      {"hidden in the tray", WM_CLOSE, 0},
-      {"minimised", WM_SYSCOMMAND, SC_MINIMIZE},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.first);
+  for (const WindowState& first : {kShownBehind, kHiddenInTray, kMinimised}) {
+    SCOPED_TRACE(first.name);
     Program program;
-    ASSERT_EQ(program.Start(Claim::Shared), "");
-    if (row.message != 0) PostMessageW(program.Window(), row.message, row.command, 0);
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-          return row.message == WM_CLOSE ? !program.Visible()
-                 : row.message != 0      ? IsIconic(program.Window()) != FALSE
-                                         : true;
-        },
-        10_s));
+    ASSERT_EQ(StartIn(program, first, Claim::Shared), "");
     UserWindow user;
     ASSERT_TRUE(user.TakeKeyboard(10_s));
     const std::size_t icons = TrayIconWindows().size();

@@ -6,6 +6,8 @@
 #include <memory>
 #include <variant>
 
+#include "../unit/data/share_texts.h"  // for its AppendUtf8
+
 namespace qv::e2e {
 namespace {
 
@@ -103,24 +105,6 @@ class JsonReader {
     return Json{std::move(items)};
   }
 
-  static void AppendUtf8(std::string& out, unsigned code) {
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-
   std::optional<unsigned> Hex4() {
     if (at_ + 4 > text_.size()) return std::nullopt;
     unsigned code = 0;
@@ -164,7 +148,7 @@ class JsonReader {
             if (!low) return std::nullopt;
             *code = 0x10000 + ((*code - 0xD800) << 10) + (*low - 0xDC00);
           }
-          AppendUtf8(out, *code);
+          share_texts::AppendUtf8(*code, out);
           break;
         }
         default: out += escape; break;

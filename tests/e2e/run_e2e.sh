@@ -13,24 +13,15 @@ exe=$1
 shift
 work=$(mktemp -d /tmp/qv-e2e.XXXXXX)
 resolver_pid=""
-own_xvfb=""
 own_prefix=""
 
 cleanup() {
   [ -n "$resolver_pid" ] && kill "$resolver_pid" 2>/dev/null && wait "$resolver_pid" 2>/dev/null
-  if [ -n "$own_prefix" ]; then
-    wineserver -k 2>/dev/null
-    wineserver -w 2>/dev/null
-  fi
-  [ -n "$own_xvfb" ] && kill "$QV_XVFB_PID" 2>/dev/null
-  rm -rf "$work"
+  qv_end_run "$own_prefix" "$work"
 }
 trap cleanup EXIT
 
-if [ -z "${DISPLAY:-}" ]; then
-  qv_start_xvfb || exit 1
-  own_xvfb=1
-fi
+qv_need_display || exit 1
 if [ -n "${QV_E2E_DPI:-}" ]; then
   # The DPI is the prefix's: one of its own, whatever prefix the caller gave.
   qv_wine_prefix_at_dpi "$work/prefix" "$QV_E2E_DPI"

@@ -11,36 +11,35 @@ namespace qv::e2e {
 
 class UserWindow {
  public:
-  UserWindow() {
-    ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    thread_ = CreateThread(nullptr, 0, &UserWindow::Run, this, 0, &threadId_);
-    if (thread_) WaitForSingleObject(ready_, 10000);
-  }
-  ~UserWindow() {
-    if (window_) PostMessageW(window_, WM_CLOSE, 0, 0);
-    if (thread_) {
-      WaitForSingleObject(thread_, 10000);
-      CloseHandle(thread_);
-    }
-    CloseHandle(ready_);
-  }
+  UserWindow()
+      : thread_([this] {
+          HWND window = CreateDriverWindow(
+              {L"QuorvexDriverUserWindow", Procedure, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1)},
+              L"editor", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 660, 80, 420, 200, this);
+          if (window) {
+            edit_ = CreateWindowW(L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
+                                  10, 10, 380, 30, window, nullptr, GetModuleHandleW(nullptr),
+                                  nullptr);
+          }
+          return window;
+        }) {}
   UserWindow(const UserWindow&) = delete;
   UserWindow& operator=(const UserWindow&) = delete;
 
-  [[nodiscard]] HWND Window() const { return window_; }
+  [[nodiscard]] HWND Window() const { return thread_.Window(); }
 
   // Takes the foreground and puts the keyboard focus into the edit box, as a click
   // into it would; true once both hold.
   bool TakeKeyboard(Millis timeout) {
-    PostMessageW(window_, kTakeKeyboard, 0, 0);
+    PostMessageW(thread_.Window(), kTakeKeyboard, 0, 0);
     return WaitUntil([&] { return HasKeyboard(); }, timeout);
   }
   // Its window is the foreground and its edit box has the focus.
   [[nodiscard]] bool HasKeyboard() const {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
-    return GetForegroundWindow() == window_ && GetGUIThreadInfo(threadId_, &info) &&
-           info.hwndFocus == edit_;
+    return GetForegroundWindow() == thread_.Window() &&
+           GetGUIThreadInfo(thread_.ThreadId(), &info) && info.hwndFocus == edit_;
   }
   [[nodiscard]] std::string Text() const {
     wchar_t text[256] = {};
@@ -86,40 +85,8 @@ class UserWindow {
     }
   }
 
-  static DWORD WINAPI Run(void* parameter) {
-    auto* self = static_cast<UserWindow*>(parameter);
-    static const ATOM kClass = [] {
-      WNDCLASSW windowClass{};
-      windowClass.lpfnWndProc = Procedure;
-      windowClass.hInstance = GetModuleHandleW(nullptr);
-      windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-      windowClass.lpszClassName = L"QuorvexDriverUserWindow";
-      return RegisterClassW(&windowClass);
-    }();
-    self->window_ = CreateWindowW(MAKEINTATOM(kClass), L"editor", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                  660, 80, 420, 200, nullptr, nullptr, GetModuleHandleW(nullptr),
-                                  nullptr);
-    if (self->window_) {
-      SetWindowLongPtrW(self->window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-      self->edit_ = CreateWindowW(L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
-                                  10, 10, 380, 30, self->window_, nullptr,
-                                  GetModuleHandleW(nullptr), nullptr);
-    }
-    SetEvent(self->ready_);
-    if (!self->window_) return 1;
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    return 0;
-  }
-
-  HANDLE ready_ = nullptr;
-  HANDLE thread_ = nullptr;
-  DWORD threadId_ = 0;
-  HWND window_ = nullptr;
   HWND edit_ = nullptr;
+  WindowThread thread_;  // last: made after the rest and ended before it
 };
 
 }  // namespace qv::e2e

@@ -311,13 +311,14 @@ TEST(PumpingWait, WaitsTheInstalledWayAndAnswersTrue) {
   EXPECT_EQ(waits.dueTimes, std::vector<std::int64_t>{-1200000000});
 }
 
+struct CodePageRow {
+  const char* name;
+  Text utf8;
+  Text ansi;
+};
+
 TEST(CodePage, Utf8BecomesCodePage936) {
-  struct Row {
-    const char* name;
-    Text utf8;
-    Text ansi;
-  };
-  const Row rows[] = {
+  const CodePageRow rows[] = {
       {"empty", "", ""},
       {"ascii", "abc 123", "abc 123"},
       {"chinese", Utf8(u8"你的HTML代码"), "你的HTML代码"},
@@ -327,16 +328,11 @@ TEST(CodePage, Utf8BecomesCodePage936) {
       {"missing in 936, beyond U+FFFF", Utf8(u8"a😀b"), "a??b"},
       {"hangul", Utf8(u8"한"), "?"},
   };
-  for (const Row& row : rows) EXPECT_EQ(Utf8ToAnsi(row.utf8), row.ansi) << row.name;
+  for (const CodePageRow& row : rows) EXPECT_EQ(Utf8ToAnsi(row.utf8), row.ansi) << row.name;
 }
 
 TEST(CodePage, MalformedUtf8BecomesOneQuestionMarkPerMaximalSubpart) {
-  struct Row {
-    const char* name;
-    Text utf8;
-    Text ansi;
-  };
-  const Row rows[] = {
+  const CodePageRow rows[] = {
       {"stray lead byte", "\xFF", "?"},
       {"lone continuation", "a\x80z", "a?z"},
       {"cut at the end", "a\xE4\xB8", "a?"},
@@ -347,7 +343,7 @@ TEST(CodePage, MalformedUtf8BecomesOneQuestionMarkPerMaximalSubpart) {
       {"above U+10FFFF", "\xF4\x90\x80\x80", "????"},
       {"good after bad", Text("\xFE") + Utf8(u8"中"), "?中"},
   };
-  for (const Row& row : rows) EXPECT_EQ(Utf8ToAnsi(row.utf8), row.ansi) << row.name;
+  for (const CodePageRow& row : rows) EXPECT_EQ(Utf8ToAnsi(row.utf8), row.ansi) << row.name;
 }
 
 TEST(CodePage, InputEndsAtItsFirstZeroByte) {

@@ -11,19 +11,10 @@ dpi=$1
 exe=$2
 shift 2
 work=$(mktemp -d /tmp/qv-dpi.XXXXXX)
-own_xvfb=""
-cleanup() {
-  wineserver -k 2>/dev/null
-  wineserver -w 2>/dev/null
-  [ -n "$own_xvfb" ] && kill "$QV_XVFB_PID" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# The prefix is always this script's own.
+trap 'qv_end_run own "$work"' EXIT
 
-if [ -z "${DISPLAY:-}" ]; then
-  qv_start_xvfb || exit 1
-  own_xvfb=1
-fi
+qv_need_display || exit 1
 qv_wine_prefix_at_dpi "$work/prefix" "$dpi"
 export QV_EXPECT_DPI=$dpi
 wine "$exe" "$@"

@@ -112,23 +112,20 @@ TEST(TrayIcon, IsAddedReplacedAndRemovedOnARealWindow) {
   EXPECT_TRUE(tray.Set(kHiddenTooltip)) << "added again after removal";
 }
 
-// Whether the shell holds the icon: a modification that changes nothing succeeds
-// only for an icon it knows.
-bool ShellHasIcon(HWND owner) {
+// A call about the owner's icon that names nothing but the icon.
+bool BareIconCall(DWORD message, HWND owner) {
   NOTIFYICONDATAW data{};
   data.cbSize = sizeof data;
   data.hWnd = owner;
   data.uID = kTrayIconId;
-  return ::Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+  return ::Shell_NotifyIconW(message, &data) != FALSE;
 }
 
-bool DeleteBehindItsBack(HWND owner) {
-  NOTIFYICONDATAW data{};
-  data.cbSize = sizeof data;
-  data.hWnd = owner;
-  data.uID = kTrayIconId;
-  return ::Shell_NotifyIconW(NIM_DELETE, &data) != FALSE;
-}
+// Whether the shell holds the icon: a modification that changes nothing succeeds
+// only for an icon it knows.
+bool ShellHasIcon(HWND owner) { return BareIconCall(NIM_MODIFY, owner); }
+
+bool DeleteBehindItsBack(HWND owner) { return BareIconCall(NIM_DELETE, owner); }
 
 TEST(TrayIconRestore, PutsTheIconBackWhetherTheShellLostItOrStillHasIt) {
   TestWindow window;

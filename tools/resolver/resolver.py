@@ -219,18 +219,7 @@ class Handler(BaseHTTPRequestHandler):
         share = params.get("share", "")
         code = params.get("pwd", "")
         behaviour = choose_behaviour(share, self.server.fixed_behaviour)
-        self.server.request_log.write({
-            "time": time.time(),
-            "client": self.client_address[0],
-            "requestline": self.requestline,
-            "method": self.command,
-            "path": self.path,
-            "version": self.request_version,
-            "headers": [[name, value] for name, value in self.headers.items()],
-            "share": share,
-            "pwd": code,
-            "behaviour": behaviour,
-        })
+        self.log_request_line(share=share, pwd=code, behaviour=behaviour)
         if "share" not in params:
             self.answer(400, "缺少分享标识（share）\n".encode())
             return
@@ -256,12 +245,8 @@ class Handler(BaseHTTPRequestHandler):
             extra += [("X-Padding-{}".format(i), "p" * 990) for i in range(HEADER_PADDING // 1000)]
         self.answer(500 if behaviour == "status500" else 200, head + tail, extra)
 
-    def base(self):
-        """This server as the client addressed it, for links back to it."""
-        host = self.headers.get("Host") or "{}:{}".format(*self.server.server_address[:2])
-        return "http://" + host
-
-    def serve_file(self, name):
+    def log_request_line(self, **fields):
+        """One line of the request log: the request as it came, then the fields given."""
         self.server.request_log.write({
             "time": time.time(),
             "client": self.client_address[0],
@@ -269,12 +254,17 @@ class Handler(BaseHTTPRequestHandler):
             "method": self.command,
             "path": self.path,
             "version": self.request_version,
-            "headers": [[header, value] for header, value in self.headers.items()],
-            "share": "",
-            "pwd": "",
-            "behaviour": "file",
-            "file": name,
+            "headers": [[name, value] for name, value in self.headers.items()],
+            **fields,
         })
+
+    def base(self):
+        """This server as the client addressed it, for links back to it."""
+        host = self.headers.get("Host") or "{}:{}".format(*self.server.server_address[:2])
+        return "http://" + host
+
+    def serve_file(self, name):
+        self.log_request_line(share="", pwd="", behaviour="file", file=name)
         body = file_body(name)
         if body is None:
             self.answer(404, "没有这个文件\n".encode())

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/win32/wide_text_win.h"
+#include "platform/win32/window_class_win.h"
 
 namespace qv::win {
 
@@ -139,16 +140,9 @@ class ViewDocument final : public Document {
 };
 
 bool RegisterHostClass(HINSTANCE instance, WNDPROC procedure) {
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  if (::GetClassInfoExW(instance, kHostClass, &windowClass)) return true;
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = procedure;
-  windowClass.hInstance = instance;
-  windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  if (ClassRegistered(instance, kHostClass)) return true;
   // White like an empty page, also where no control can be embedded.
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-  windowClass.lpszClassName = kHostClass;
+  const WNDCLASSEXW windowClass = PlainWindowClass(instance, kHostClass, procedure, COLOR_WINDOW);
   return ::RegisterClassExW(&windowClass) != 0;
 }
 
