@@ -62,5 +62,23 @@ TEST(FromPastedUtf16, DropsTheUnseenMarksAndReadsNoBreakSpacesAsSpaces) {
   }
 }
 
+// Long pastes are looked at slice by slice: marks anywhere, a stretch of nothing but
+// marks longer than a slice, and a surrogate pair beside them come out as from the
+// short rule applied to the whole text.
+TEST(FromPastedUtf16, ALongPasteLosesItsMarksWhereverTheSlicesEnd) {
+  std::wstring pasted;
+  std::wstring kept;
+  const std::wstring units[] = {L"a", L"\u94FE", L"\u200B", L"\U0001F600", L"\u00A0", L"\r\n"};
+  for (std::size_t i = 0; pasted.size() < 100000; ++i) {
+    const std::wstring& unit = units[(i * 7 + i / 3) % std::size(units)];
+    pasted += unit;
+    kept += unit == L"\u200B" ? L"" : unit == L"\u00A0" ? L" " : unit;
+    if (i == 2000) {
+      pasted += std::wstring(40000, L'\uFEFF');
+    }
+  }
+  EXPECT_EQ(win::FromPastedUtf16(pasted), FromUtf16(kept));
+}
+
 }  // namespace
 }  // namespace qv::wintest

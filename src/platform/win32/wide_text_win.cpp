@@ -59,23 +59,28 @@ bool IsMarkOrNoBreakSpace(wchar_t c) {
          (u - 0x2060u <= 0x2069u - 0x2060u) | (u == 0x00A0u) | (u == 0xFEFFu);
 }
 
+// The text up to its first zero, converted slice by slice through append (one
+// conversion pass, not a counting pass over the whole text first); a surrogate pair
+// stays in one slice. Empty when a slice cannot be converted.
+template <typename Append>
+Text ConvertInSlices(std::wstring_view text, Append append) {
+  text = text.substr(0, FirstZero(text));
+  if (text.empty()) return {};
+  // Room for the longest result, so the block never moves; pages past the end of
+  // the actual result are never touched.
+  Text bytes;
+  bytes.reserve(kSliceBytes / kSlice * text.size());
+  while (!text.empty()) {
+    std::size_t count = std::min(kSlice, text.size());
+    if (count < text.size() && IS_HIGH_SURROGATE(text[count - 1])) --count;
+    if (!append(text.substr(0, count), bytes)) return {};
+    text.remove_prefix(count);
+  }
+  return bytes;
+}
+
 }  // namespace
 
-Text FromPastedUtf16(std::wstring_view text) {
-  std::size_t marks = 0;
-  for (wchar_t c : text) marks += IsMarkOrNoBreakSpace(c);
-  if (marks == 0) return FromUtf16(text);
-  std::wstring kept;
-  kept.reserve(text.size());
-  for (wchar_t c : text) {
-    if (c == 0x00A0) {
-      kept += L' ';
-    } else if (!IsMarkOrNoBreakSpace(c)) {
-      kept += c;
-    }
-  }
-  return FromUtf16(kept);
-}
 
 std::wstring ToUtf16(std::string_view text) {
   if (text.empty()) return {};
@@ -87,22 +92,26 @@ std::wstring ToUtf16(std::string_view text) {
   return wide;
 }
 
-Text FromUtf16(std::wstring_view text) {
-  text = text.substr(0, FirstZero(text));
-  if (text.empty()) return {};
-  // One conversion pass in slices, not a counting pass over the whole text first.
-  // Room for the longest result, so the block never moves; pages past the end of
-  // the actual result are never touched.
-  Text bytes;
-  bytes.reserve(kSliceBytes / kSlice * text.size());
-  while (!text.empty()) {
-    std::size_t count = std::min(kSlice, text.size());
-    // A surrogate pair stays in one slice.
-    if (count < text.size() && IS_HIGH_SURROGATE(text[count - 1])) --count;
-    if (!AppendSlice(text.substr(0, count), bytes)) return {};
-    text.remove_prefix(count);
-  }
-  return bytes;
+Text FromUtf16(std::wstring_view text) { return ConvertInSlices(text, AppendSlice); }
+
+Text FromPastedUtf16(std::wstring_view text) {
+  // Marks are rare: each slice is looked at while it is in the caches, and only one that
+  // holds some is copied without them.
+  return ConvertInSlices(text, [](std::wstring_view slice, Text& out) {
+    std::size_t marks = 0;
+    for (wchar_t c : slice) marks += IsMarkOrNoBreakSpace(c);
+    if (marks == 0) return AppendSlice(slice, out);
+    wchar_t kept[kSlice];
+    std::size_t count = 0;
+    for (wchar_t c : slice) {
+      if (c == 0x00A0) {
+        kept[count++] = L' ';
+      } else if (!IsMarkOrNoBreakSpace(c)) {
+        kept[count++] = c;
+      }
+    }
+    return count == 0 || AppendSlice(std::wstring_view(kept, count), out);
+  });
 }
 
 }  // namespace qv::win
