@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/win32/browser_box_win.h"
+#include "platform/win32/dpi_win.h"
 #include "platform/win32/message_pump_win.h"
 #include "platform/win32/window_class_win.h"
 #include "ui/constants.h"
@@ -91,10 +92,10 @@ LRESULT CALLBACK HelpBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 // the frame the system draws at that DPI. At 96 DPI exactly 617 x 494.
 SIZE OuterSize(UINT dpi) {
   RECT frame{};
-  ::AdjustWindowRectExForDpi(&frame, kMainStyle, FALSE, 0, kDesignDpi);
+  win::AdjustWindowRectForDpi(frame, kMainStyle, 0, kDesignDpi);
   RECT outer{0, 0, Scaled(kOuterWidth - (frame.right - frame.left), dpi),
              Scaled(kOuterHeight - (frame.bottom - frame.top), dpi)};
-  ::AdjustWindowRectExForDpi(&outer, kMainStyle, FALSE, 0, dpi);
+  win::AdjustWindowRectForDpi(outer, kMainStyle, 0, dpi);
   return {outer.right - outer.left, outer.bottom - outer.top};
 }
 
@@ -111,14 +112,13 @@ bool MainWindow::Create() {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   if (!RegisterMainClass(instance, &MainWindow::WindowProc)) return false;
   // The window takes the DPI of the monitor it lands on, as a rule the system's.
-  const UINT systemDpi = ::GetDpiForSystem();
+  const UINT systemDpi = win::SystemDpi();
   SIZE outer = OuterSize(systemDpi);
   POINT at = CentredOnScreen(outer);
   window_ = ::CreateWindowExW(0, kMainWindowClass, kMainWindowTitle, kMainStyle, at.x, at.y,
                               outer.cx, outer.cy, nullptr, nullptr, instance, this);
   if (window_ == nullptr) return false;
-  dpi_ = ::GetDpiForWindow(window_);
-  if (dpi_ == 0) dpi_ = systemDpi;
+  dpi_ = win::WindowDpi(window_);
   if (dpi_ != systemDpi) {
     outer = OuterSize(dpi_);
     at = CentredOnScreen(outer);
@@ -147,13 +147,13 @@ void MainWindow::MakeFonts() {
                              FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                              kFontFace);
-    } else if (dpi_ != ::GetDpiForSystem()) {
+    } else if (dpi_ != win::SystemDpi()) {
       // The stock GUI font is made for the system's DPI; another monitor's needs a
       // copy at its own.
       LOGFONTW logical{};
       ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof logical, &logical);
       logical.lfHeight = ::MulDiv(logical.lfHeight, static_cast<int>(dpi_),
-                                  static_cast<int>(::GetDpiForSystem()));
+                                  static_cast<int>(win::SystemDpi()));
       logical.lfWidth = 0;
       handle = ::CreateFontIndirectW(&logical);
     }
@@ -177,7 +177,7 @@ HFONT MainWindow::Font(FontChoice choice) const {
 void MainWindow::SetIcons() {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   const auto load = [&](int metric) {
-    const int size = ::GetSystemMetricsForDpi(metric, dpi_);
+    const int size = win::SystemMetricForDpi(metric, dpi_);
     return win::IconHandle(static_cast<HICON>(::LoadImageW(
         instance, MAKEINTRESOURCEW(kProgramIconId), IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
   };

@@ -1,5 +1,7 @@
-# Fails when the executable imports a DLL of the MinGW runtime, or loads at start a
-# library that it binds on first call (they stay off the path to a visible window).
+# Fails when the executable imports a DLL of the MinGW runtime, loads at start a
+# library that it binds on first call (they stay off the path to a visible window), or
+# imports a DPI function that Windows 7 and 8.1 lack (the loader would refuse to start
+# the program there; dpi_win looks them up at run time).
 execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "objdump failed on ${EXE}")
@@ -17,5 +19,10 @@ foreach(line IN LISTS imports)
     message(FATAL_ERROR "${EXE} loads at start what it should bind on first call: ${line}")
   endif()
 endforeach()
+string(REGEX MATCHALL "[A-Za-z]*(ForDpi|GetDpiFor|DpiAwarenessContext)[A-Za-z]*" late "${dump}")
+if(late)
+  list(REMOVE_DUPLICATES late)
+  message(FATAL_ERROR "${EXE} imports functions of Windows 10 only: ${late}")
+endif()
 list(JOIN imports "; " all)
 message(STATUS "${all}")

@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/win32/wide_text_win.h"
+#include "platform/win32/dpi_win.h"
 #include "platform/win32/trace_win.h"
+#include "platform/win32/wide_text_win.h"
 
 namespace qv::win {
 namespace {
@@ -90,9 +91,7 @@ bool TrayIcon::Notify(DWORD action, HICON icon, const Text& tooltip) {
 
 bool TrayIcon::Place(DWORD first, DWORD fallback) {
   // The notification area shows small icons, at the DPI of the window's monitor.
-  const UINT dpi = window_ != nullptr ? ::GetDpiForWindow(window_) : 0;
-  IconHandle image = LoadTrayIconImage(
-      nullptr, ::GetSystemMetricsForDpi(SM_CXSMICON, dpi != 0 ? dpi : ::GetDpiForSystem()));
+  IconHandle image = LoadTrayIconImage(nullptr, SystemMetricForDpi(SM_CXSMICON, WindowDpi(window_)));
   shown_ = Notify(first, image.Get(), tooltip_) || Notify(fallback, image.Get(), tooltip_);
   icon_ = std::move(image);
   return shown_;
