@@ -25,6 +25,9 @@ class Document {
   virtual ~Document() = default;
   // Calls the document's write method with the text (code page 936).
   virtual void Write(const Text& text) = 0;
+  // Replaces all that the box shows with the markup: the document opened anew,
+  // written once and closed.
+  virtual void Replace(const Text& markup) = 0;
 };
 
 class DesktopServices {

@@ -9,14 +9,9 @@
 #include "platform/waits.h"
 #include "resolver/resolver.h"
 
-#ifndef QV_RESOLVER_BASE
-#error "QV_RESOLVER_BASE is set by the build"
-#endif
-
 namespace qv {
 namespace {
 
-constexpr char kResolverBase[] = QV_RESOLVER_BASE;
 constexpr char kFragmentStart[] = "<!-- 你的HTML代码 -->";
 constexpr char kFragmentEnd[] = "<script src";
 constexpr int kAttempts = 5;
@@ -28,35 +23,7 @@ constexpr char kSucceededLog[] = "服务器识别成功，请查看下发结果�
 constexpr char kWaitingText[] = "服务器尚未加载完毕，敬请等待……\r\n";
 constexpr char kNoAnswerLog[] = "服务器没有反应，关闭后稍后再试……";
 
-bool IsUnreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '_' || c == '~';
-}
-
 }  // namespace
-
-Text PercentEncode(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  Text encoded;
-  encoded.reserve(text.size() * 3);
-  for (unsigned char c : text) {
-    if (IsUnreserved(c)) {
-      encoded += static_cast<char>(c);
-    } else {
-      encoded += '%';
-      encoded += kHex[c >> 4];
-      encoded += kHex[c & 0x0F];
-    }
-  }
-  return encoded;
-}
-
-// Encoded so that "&", "#", spaces or GBK bytes in a recognised identifier cannot
-// change which query the resolver sees.
-Text ResolverUrl(std::string_view shareId, std::string_view extractionCode) {
-  return Text(kResolverBase) + "/?share=" + PercentEncode(shareId) + "&pwd=" +
-         PercentEncode(extractionCode);
-}
 
 std::int64_t PumpingDueTime(std::int32_t amount, std::int64_t unit) {
   double millisecondsPerUnit;

@@ -134,6 +134,9 @@ class ViewDocument final : public Document {
   void Write(const Text& text) override {
     if (std::shared_ptr<PageView> view = view_.lock()) view->Append(text);
   }
+  void Replace(const Text& markup) override {
+    if (std::shared_ptr<PageView> view = view_.lock()) view->Replace(markup);
+  }
 
  private:
   std::weak_ptr<PageView> view_;
@@ -261,6 +264,8 @@ std::shared_ptr<Document> BrowserBox::OpenDocument() {
   }
   return std::make_shared<ViewDocument>(view_);
 }
+
+void DispatchDocument::Replace(const Text& markup) { WriteDocument(document_.Get(), markup); }
 
 bool WriteDocument(IDispatch* document, const Text& text) {
   if (document == nullptr) return false;

@@ -65,6 +65,7 @@ class DispatchDocument final : public Document {
  public:
   explicit DispatchDocument(ComPtr<IDispatch> document) : document_(std::move(document)) {}
   void Write(const Text& text) override { WriteDocument(document_.Get(), text); }
+  void Replace(const Text& markup) override;
 
  private:
   ComPtr<IDispatch> document_;

@@ -80,6 +80,15 @@ void PageView::Append(const Text& markup) {
   Layout(true);
 }
 
+void PageView::Replace(const Text& markup) {
+  reader_ = MarkupReader{};
+  reader_.Read(markup);
+  ::SetWindowTextW(window_.Get(), LinkMarkup(reader_.Runs()).c_str());
+  // The newest block stands first: the view opens at its top.
+  scroll_ = 0;
+  Layout();
+}
+
 Text PageView::LinkAddress(std::wstring_view controlUrl) const {
   // By address, not by NMLINK's iLink: Wine counts the text between links there too.
   for (const MarkupRun& run : reader_.Runs()) {

@@ -26,6 +26,8 @@ class PageView {
   [[nodiscard]] HWND Window() const { return window_.Get(); }
   // Adds the markup's text after what is shown, as a document takes a write.
   void Append(const Text& markup);
+  // Shows the markup's text alone, from its top, as a document rendered anew.
+  void Replace(const Text& markup);
   // The whole address of the link the control knows by this one (NMLINK's
   // szUrl, which the control cuts short); empty when none matches.
   [[nodiscard]] Text LinkAddress(std::wstring_view controlUrl) const;

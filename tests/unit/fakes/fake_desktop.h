@@ -24,7 +24,10 @@ class FakeClock final : public Clock {
 class FakeDocument final : public Document {
  public:
   std::vector<Text> writes;
+  std::vector<Text> replacements;
   void Write(const Text& text) override { writes.push_back(text); }
+  // Each replacement, in order; the last is what the box shows.
+  void Replace(const Text& markup) override { replacements.push_back(markup); }
 };
 
 struct TrayCall {
