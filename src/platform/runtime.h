@@ -8,7 +8,9 @@
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/internet.h"
+#include "platform/timers.h"
 #include "platform/waits.h"
+#include "platform/worker.h"
 #include "text/text.h"
 
 namespace qv {
@@ -23,6 +25,8 @@ struct Services {
   Clock* clock = nullptr;
   InternetApi* internet = nullptr;
   Waits* waits = nullptr;
+  Timers* timers = nullptr;
+  Worker* worker = nullptr;
   // Where a recognised link goes; the resolution run in the program.
   ResolutionFn runResolution;
 };
