@@ -9,7 +9,6 @@
 #include "platform/desktop.h"
 #include "platform/internet.h"
 #include "platform/timers.h"
-#include "platform/waits.h"
 #include "platform/worker.h"
 #include "text/text.h"
 
@@ -24,10 +23,9 @@ struct Services {
   DesktopServices* desktop = nullptr;
   Clock* clock = nullptr;
   InternetApi* internet = nullptr;
-  Waits* waits = nullptr;
   Timers* timers = nullptr;
   Worker* worker = nullptr;
-  // Where a recognised link goes; the resolution run in the program.
+  // Where a recognised link goes; the session's jobs in the program.
   ResolutionFn runResolution;
 };
 

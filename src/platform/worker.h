@@ -1,11 +1,9 @@
-// Work that leaves the window thread: a task runs on another thread and its result
-// comes back to the window thread through the message loop.
+// Work that leaves the window thread: a task runs on another thread and its end is
+// told to the window thread through the message loop.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-
-#include "text/text.h"
 
 namespace qv {
 
@@ -16,23 +14,26 @@ using WorkId = std::uint64_t;
 class CancelScope {
  public:
   virtual ~CancelScope() = default;
-  // Arms the hook; when the work is already cancelled, runs it at once.
+  // Arms the hook; when the work is cancelled already, runs it at once.
   virtual void Arm(std::function<void()> hook) = 0;
-  // Disarms it; false when it ran (or runs now, in which case this waits for it).
+  // Disarms it; false when it has run (a hook running now is waited for).
   virtual bool Disarm() = 0;
   [[nodiscard]] virtual bool Cancelled() = 0;
 };
 
 class Worker {
  public:
-  using Task = std::function<Bytes(CancelScope& scope)>;
-  using Done = std::function<void(Bytes result)>;
+  // Runs off the window thread; what it writes into its captures is what done reads.
+  using Task = std::function<void(CancelScope& scope)>;
+  using Done = std::function<void()>;
   virtual ~Worker() = default;
-  // Runs task off the window thread; done gets its result on the window thread, from
-  // its message loop, never inside Run. Returns a nonzero id, 0 when the work could
-  // not start (done never runs).
+  // Starts task off the window thread. done runs on the window thread, from its
+  // message loop (a message box's loop too), after the task has returned and with
+  // all it wrote in view; never inside Run. Returns a nonzero id, or 0 when the work
+  // could not start: then neither runs.
   virtual WorkId Run(Task task, Done done) = 0;
-  // done never runs from now on; the task's armed hook runs so that it ends soon.
+  // done never runs from now on, and the task's armed hook runs so that a blocked
+  // call ends soon. An id that delivered or is unknown is ignored.
   virtual void Cancel(WorkId id) = 0;
   // Cancel for every task that has not delivered; used on the way out.
   virtual void CancelAll() = 0;

@@ -20,6 +20,9 @@ constexpr int kReplyHeaderBuffer = 5000;
 // http and https, and 0x10000: a resolver with a poor certificate still answers.
 constexpr std::uint32_t kSecurityFlags = 0x1F380;
 
+// Connect, send and receive, in that order (INTERNET_OPTION_*_TIMEOUT).
+constexpr std::uint32_t kTimeoutOptions[] = {2, 5, 6};
+
 constexpr std::uint32_t kFlagReload = 0x80000000;
 constexpr std::uint32_t kFlagNeedFile = 0x10;
 constexpr std::uint32_t kFlagNoCookies = 0x80000;
@@ -63,6 +66,8 @@ class HandleOwner {
   void Close() {
     if (handle_ != nullptr) api_.InternetCloseHandle(std::exchange(handle_, nullptr));
   }
+  // Forgets a handle that someone else closed.
+  void Forget() { handle_ = nullptr; }
   [[nodiscard]] InternetHandle get() const { return handle_; }
   explicit operator bool() const { return handle_ != nullptr; }
 
@@ -210,6 +215,7 @@ Text CollectCookies(std::string_view replyHeaders) {
 
 Bytes HttpRequest(const Text& url, HttpRequestOptions& options) {
   if (Installed().internet == nullptr) return {};
+  if (options.cancel != nullptr && options.cancel->Cancelled()) return {};
   InternetApi& api = *Installed().internet;
 
   if (options.normalizeHeaderNames) options.headers = NormalizeHeaderNames(options.headers);
@@ -245,6 +251,18 @@ Bytes HttpRequest(const Text& url, HttpRequestOptions& options) {
   std::uint32_t securityFlags = kSecurityFlags;
   api.InternetSetOptionA(request.get(), kInternetOptionSecurityFlags, &securityFlags,
                          sizeof securityFlags);
+  if (options.timeoutMilliseconds != 0) {
+    for (std::uint32_t option : kTimeoutOptions) {
+      api.InternetSetOptionA(request.get(), option, &options.timeoutMilliseconds,
+                             sizeof options.timeoutMilliseconds);
+    }
+  }
+  // WinINet's documented way to cut a blocked call short is closing its handle from
+  // another thread; from here on the request handle may be closed under us.
+  if (options.cancel != nullptr) {
+    InternetHandle handle = request.get();
+    options.cancel->Arm([&api, handle] { api.InternetCloseHandle(handle); });
+  }
 
   Text& headers = options.headers;
   if (options.addDefaultHeaders) AddDefaultHeaders(headers, url, method);
@@ -253,19 +271,28 @@ Bytes HttpRequest(const Text& url, HttpRequestOptions& options) {
     headers += Contains(cookies, "Cookie:", false) ? "\r\n" + cookies : "\r\nCookie: " + cookies;
   }
 
+  const auto live = [&options] { return options.cancel == nullptr || !options.cancel->Cancelled(); };
+  Bytes body;
   auto headersLength = static_cast<std::uint32_t>(headers.size());
-  if (method == 0) {
+  if (!live()) {
+    // Closed already: nothing more may be asked of the request handle.
+  } else if (method == 0) {
     api.HttpSendRequestA(request.get(), headers.c_str(), headersLength, nullptr, 0);
   } else {
     if (options.bodyBytes.empty()) options.bodyBytes = TextToBytes(options.bodyText);
-    const Bytes& body = options.bodyBytes;
+    const Bytes& sent = options.bodyBytes;
     api.HttpSendRequestA(request.get(), headers.c_str(), headersLength,
-                         body.empty() ? nullptr : body.data(),
-                         static_cast<std::uint32_t>(body.size()));
+                         sent.empty() ? nullptr : sent.data(),
+                         static_cast<std::uint32_t>(sent.size()));
   }
-
-  Bytes body = ReadBody(api, request.get());
-  options.replyHeaders = QueryReplyHeaders(api, request.get());
+  if (live()) {
+    body = ReadBody(api, request.get());
+    options.replyHeaders = QueryReplyHeaders(api, request.get());
+  }
+  if (options.cancel != nullptr && !options.cancel->Disarm()) {
+    request.Forget();
+    body.clear();
+  }
   request.Close();
   connection.Close();
   internet.Close();

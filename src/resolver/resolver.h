@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/worker.h"
 #include "text/text.h"
 
 namespace qv {
@@ -26,6 +27,10 @@ struct HttpRequestOptions {
   bool mergeCookies = true;
   bool addDefaultHeaders = true;
   bool normalizeHeaderNames = true;
+  // Connect, send and receive time-outs; 0 leaves the library's own.
+  std::uint32_t timeoutMilliseconds = 0;
+  // Cancelling it closes the request, which ends a blocked send or read at once.
+  CancelScope* cancel = nullptr;
 };
 
 // One synchronous exchange through the installed InternetApi. The reply body, or an
@@ -38,16 +43,23 @@ struct HttpRequestOptions {
 // Every byte outside A-Z a-z 0-9 - . _ ~ as %XX.   PercentEncode("a b") == "a%20b"
 [[nodiscard]] Text PercentEncode(std::string_view text);
 
-// Shows the window, fetches the resolver's page and writes its fragment into the
-// browser box: up to five attempts three seconds apart, each after the first
-// fetching the page again.
-void RunResolution(const Text& shareId, const Text& extractionCode);
+// Each of connect, send and receive gives up after this long. A resolver that is up
+// answers within a second or two; one that has not begun to answer in 10 s is as good
+// as down, and a job of five requests still ends within a minute.
+inline constexpr std::uint32_t kResolverTimeoutMilliseconds = 10000;
 
-// Waits amount units (0 ms, 1 s, 2 min, 3 h, other: that many ms) while window
-// messages are dispatched; true.
-bool WaitPumping(std::int32_t amount, std::int64_t unit);
-// The relative due time in 100-ns units.          PumpingDueTime(3, 1) == -30000000
-[[nodiscard]] std::int64_t PumpingDueTime(std::int32_t amount, std::int64_t unit);
+// What one request for a share's page brought.
+struct ResolverReply {
+  Text fragment;  // code page 936; empty when the page had none, or on any failure
+};
+
+// The part of a UTF-8 page between "<!-- 你的HTML代码 -->" and the next "<script src",
+// in code page 936; empty when either marker is missing. The page ends at a zero byte.
+[[nodiscard]] Text ResolverFragment(std::string_view utf8Page);
+// One request for the share's page, with the time-outs above, cut short by the scope;
+// safe on any thread.
+[[nodiscard]] ResolverReply FetchResolverReply(const Text& shareId, const Text& extractionCode,
+                                               CancelScope* cancel);
 
 // ---- implementation details, exposed for tests ------------------------------
 [[nodiscard]] Text NormalizeHeaderNames(std::string_view headers);

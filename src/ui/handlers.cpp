@@ -1,5 +1,6 @@
 #include "ui/handlers.h"
 
+#include "jobs/jobs.h"
 #include "links/links.h"
 #include "log/log.h"
 #include "platform/desktop.h"
@@ -43,6 +44,8 @@ void OnTrayEvent(int code) {
       Desktop().SetProperty(Control::主窗口, Property::Visible, true);
       break;
     case kTrayRightUp:
+      // Whatever the jobs wait for, the way out is now: their requests are closed.
+      SessionJobs().CancelAll();
       Desktop().SetTrayIcon(false, Text{});
       AppendLog(kEndedByUserLog);
       Desktop().ExitProgram(0);

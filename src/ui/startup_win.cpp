@@ -10,8 +10,8 @@
 #include "platform/internet.h"
 #include "platform/runtime.h"
 #include "platform/win32/single_instance_win.h"
-#include "platform/win32/waits_win.h"
-#include "resolver/resolver.h"
+#include "platform/win32/worker_win.h"
+#include "jobs/jobs.h"
 #include "ui/handlers.h"
 #include "ui/main_window_win.h"
 #include "ui/window_ids.h"
@@ -45,18 +45,21 @@ int StartUp() {
   ::InitCommonControlsEx(&controls);
 
   static win::WindowsDesktop desktop(kTrayIconId, kTrayCallbackMessage);
-  static win::TimerWait waits(desktop);
   Services& services = Installed();
   services.desktop = &desktop;
   services.clock = &SystemClock();
   services.internet = &SystemInternet();
-  services.waits = &waits;
-  services.runResolution = RunResolution;
+  services.runResolution = [](const Text& shareId, const Text& extractionCode) {
+    SessionJobs().Add(shareId, extractionCode);
+  };
   desktop.exitRoutine = OnProgramExit;
   desktop.onClipboardNotification = OnClipboardNotification;
 
   static MainWindow window(desktop);
   if (!window.Create()) return 1;
+  // Made on this thread, whose loop delivers what the workers finish.
+  static win::ThreadWorker worker;
+  services.worker = &worker;
   instance.Publish(window.Handle());
   OnWindowCreated();
   ::ShowWindow(window.Handle(), SW_SHOW);

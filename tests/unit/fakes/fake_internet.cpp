@@ -135,6 +135,12 @@ bool FakeInternet::HttpSendRequestA(InternetHandle request, const char* headers,
     call.body.assign(bytes, bytes + bodyLength);
   }
   exchange.send = std::move(call);
+  if (onSend) {
+    const std::size_t index = static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(request)) - 1;
+    onSend();
+    // Closed meanwhile, as another thread cancelling a blocked send does.
+    if (!slots_[index].open) return false;
+  }
   return exchange.reply->failure != InternetFailure::kSend;
 }
 

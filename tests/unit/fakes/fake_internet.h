@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -132,6 +133,9 @@ class FakeInternet final : public InternetApi {
   // One per InternetOpenA, in order. Reads keep their sizes only, so that large
   // bodies stay cheap.
   std::vector<Exchange> exchanges;
+  // Runs inside each HttpSendRequestA once it is recorded, as another thread would
+  // act while the send blocks.
+  std::function<void()> onSend;
   // Handle misuse: unknown, closed or wrong kind of handle, double close.
   std::vector<std::string> faults;
 
