@@ -21,6 +21,10 @@ inline const std::string kTakenFromClipboard = Utf8(u8"已获取剪贴板内容�
 inline const std::string kRunStarted = Utf8(u8"度娘网盘分享链接识别成功，服务器正在处理……");
 inline const std::string kRunSucceeded = Utf8(u8"服务器识别成功，请查看下发结果（返回空可能链接失效）");
 inline const std::string kRunWaiting = Utf8(u8"服务器没有反应，关闭后稍后再试……");
+inline const std::string kJobGaveUp =
+    Utf8(u8"已停止重试：服务器几次都没有给出结果。再次复制该链接即可重新获取。");
+inline const std::string kJobTooLong = Utf8(u8"服务器太久没有回应，已停止重试。再次复制该链接即可重新获取。");
+inline const std::string kJobAlreadyRunning = Utf8(u8"该分享链接正在获取中，请稍候……");
 inline const std::string kEndedByUser = Utf8(u8"程序被人结束！");
 inline const std::string kM1 =
     Utf8(u8"大侠！！！请留步！！！\r\n确定这是度娘网盘的分享链接吗？？？\r\n你是猴子派来的……吧！你懂得！！");

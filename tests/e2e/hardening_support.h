@@ -58,28 +58,33 @@ inline ::testing::AssertionResult CopyAndSettle(const Program& program,
   return ChangeAndSettle(program, viewer, [&] { return SetClipboardText(text); }, timeout);
 }
 
-// One program working on one typed link, probed while it waits.
+// One program working on one typed link's job, probed until the job is over.
 struct WatchedRun {
   WatchedRun(std::string link, std::vector<std::string> expectedAfterStart)
       : typed(std::move(link)), expected(std::move(expectedAfterStart)) {}
 
   void Begin() { typing.emplace(program.SetLinkText(typed)); }
-  [[nodiscard]] bool Over() { return typing && typing->Wait(0_ms); }
+  // The job's last line is in the log: its page shown, or the job given up. Read
+  // from the log's mirror, which needs no answer from the program.
+  [[nodiscard]] bool Over() const {
+    const auto mirrored = Messages(program.MirroredLog());
+    return std::any_of(mirrored.begin(), mirrored.end(), [](const std::string& message) {
+      return message == texts::kRunSucceeded || message == texts::kJobGaveUp ||
+             message == texts::kJobTooLong;
+    });
+  }
 
   std::string typed;
   // The log's messages after "已获取：" + the link and the start line.
   std::vector<std::string> expected;
   Program program;
   std::optional<AsyncSend> typing;
-  bool waiting = false;  // the exchange is over: the run only waits from now on
   int answered = 0;
   int unanswered = 0;
 };
 
-// Probes each program until its run is over. While the HTTP exchange blocks the
-// window nothing is counted; from the first answer after the start line on, the run
-// only waits and dispatches, so every probe must be answered. The start line is
-// looked for in the log's mirror, which needs no answer from the program.
+// Probes each program, from the moment its link is typed until its job is over: the
+// exchange runs off the window thread, so every probe must be answered.
 inline void ProbeUntilOver(const std::vector<std::unique_ptr<WatchedRun>>& runs, Millis timeout) {
   const auto deadline = Now() + timeout.value;
   for (bool allOver = false; !allOver && Now() < deadline;) {
@@ -87,16 +92,7 @@ inline void ProbeUntilOver(const std::vector<std::unique_ptr<WatchedRun>>& runs,
     for (auto& run : runs) {
       if (run->Over()) continue;
       allOver = false;
-      if (!run->waiting) {
-        const auto mirrored = Messages(run->program.MirroredLog());
-        if (std::find(mirrored.begin(), mirrored.end(), texts::kRunStarted) == mirrored.end()) {
-          continue;
-        }
-      }
-      // A short probe while the exchange may still block, so the others get theirs.
-      const bool answered = run->program.Responds(run->waiting ? 1_s : 50_ms);
-      if (answered) run->waiting = true;
-      if (run->waiting) (answered ? run->answered : run->unanswered) += 1;
+      (run->program.Responds(2_s) ? run->answered : run->unanswered) += 1;
     }
     Sleep(100);
   }
@@ -110,8 +106,11 @@ inline std::vector<std::string> RunMessages(const std::string& typed,
   return messages;
 }
 
-inline std::vector<std::string> FiveWaitingLines() {
-  return std::vector<std::string>(5, texts::kRunWaiting);
+// What a job whose page never holds the fragment logs after its start line.
+inline std::vector<std::string> FiveWaitingLinesAndTheStop() {
+  std::vector<std::string> lines(5, texts::kRunWaiting);
+  lines.push_back(texts::kJobGaveUp);
+  return lines;
 }
 
 // Seconds between two log stamps, over midnight too.

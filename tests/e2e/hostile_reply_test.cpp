@@ -1,6 +1,6 @@
-// Replies a resolver should never give, one program each, side by side: each run
-// logs what its page allows, the window keeps answering while the run waits, and a
-// good link afterwards still resolves in the same program.
+// Replies a resolver should never give, one program each, side by side: each job
+// logs what its page allows, the window answers all the while, and a good link
+// afterwards still resolves in the same program.
 #include "hardening_support.h"
 #include "resolver_log.h"
 
@@ -10,38 +10,40 @@ namespace {
 struct HostileReply {
   std::string share;  // the local resolver's behaviour is the identifier's prefix
   bool shown;         // the fragment survives: success line, else five waiting lines
-  int minSeconds;     // at least this long from the start line to the run's last line
+  int minSeconds;     // at least this long from the start line to the job's last line
+  int maxSeconds;     // at most this long
 };
 
 TEST(HostileReply, EachGivesTheLinesItsPageAllowsAndAGoodLinkResolvesAfterwards) {
   ResolverLog resolver;
   ASSERT_TRUE(resolver.Available()) << "QV_RESOLVER_LOG is not set";
-  // A page is shown 3 s after the reply, a useless one gives up after 3 + 4 x 3 s;
-  // the stamps count whole seconds, so one second less.
+  // A page is shown when it arrives; a useless one gives up after four waits of 3 s
+  // between five requests. The stamps count whole seconds: a second of slack each way,
+  // more above for a loaded host.
   const HostileReply replies[] = {
-      {"nostart-h01", false, 14},
-      {"noend-h02", false, 14},
+      {"nostart-h01", false, 11, 40},
+      {"noend-h02", false, 11, 40},
       // The status is not looked at: the error page holds the fragment.
-      {"status500-h03", true, 2},
-      {"empty-h04", false, 14},
-      {"drop-h05", false, 14},
-      // Two seconds before the answer, then the wait.
-      {"delay2-h06", true, 4},
+      {"status500-h03", true, 0, 5},
+      {"empty-h04", false, 11, 40},
+      {"drop-h05", false, 11, 40},
+      // Two seconds before the answer, and no wait after it.
+      {"delay2-h06", true, 1, 8},
       // 64 MiB with the fragment near its start.
-      {"big64m-h07", true, 2},
+      {"big64m-h07", true, 0, 30},
       // Malformed UTF-8 inside the fragment turns into '?'; both markers stand.
-      {"badutf8-h08", true, 2},
+      {"badutf8-h08", true, 0, 5},
       // The page ends at its first zero byte, which comes before the end marker.
-      {"zerobyte-h09", false, 14},
+      {"zerobyte-h09", false, 11, 40},
       // A reply header block over 5000 bytes costs the cookies, not the body.
-      {"bigheaders-h10", true, 2},
+      {"bigheaders-h10", true, 0, 5},
   };
 
   std::vector<std::unique_ptr<WatchedRun>> runs;
   for (const auto& reply : replies) {
     runs.push_back(std::make_unique<WatchedRun>(
         ShortLink(reply.share) + Utf8(u8"提取码:hx12"),
-        reply.shown ? std::vector<std::string>{texts::kRunSucceeded} : FiveWaitingLines()));
+        reply.shown ? std::vector<std::string>{texts::kRunSucceeded} : FiveWaitingLinesAndTheStop()));
     ASSERT_EQ(runs.back()->program.Start(), "") << reply.share;
   }
   const auto started = Now();
@@ -55,12 +57,12 @@ TEST(HostileReply, EachGivesTheLinesItsPageAllowsAndAGoodLinkResolvesAfterwards)
     ASSERT_TRUE(run.Over()) << "the run did not end";
     Figure("%s: %d probes answered, %d not", replies[i].share.c_str(), run.answered,
            run.unanswered);
-    EXPECT_GE(run.answered, replies[i].shown ? 3 : 10) << "the wait did not dispatch";
-    EXPECT_LE(run.unanswered, run.answered / 10);
+    EXPECT_EQ(run.unanswered, 0) << "the window stopped answering during the job";
     const auto entries = run.program.Log();
     EXPECT_EQ(Messages(entries), RunMessages(run.typed, run.expected));
     if (entries.size() >= 3) {
       EXPECT_GE(SecondsBetween(entries[1], entries.back()), replies[i].minSeconds);
+      EXPECT_LE(SecondsBetween(entries[1], entries.back()), replies[i].maxSeconds);
     }
     EXPECT_FALSE(run.program.WaitForMessageBox(0_ms)) << "a run shows no message box";
   }
@@ -76,7 +78,9 @@ TEST(HostileReply, EachGivesTheLinesItsPageAllowsAndAGoodLinkResolvesAfterwards)
   for (std::size_t i = 0; i < runs.size(); ++i) {
     SCOPED_TRACE(replies[i].share);
     Program& program = runs[i]->program;
-    ASSERT_TRUE(typing[i].Wait(30_s)) << "the good link's run did not end";
+    ASSERT_TRUE(typing[i].Wait(30_s));
+    ASSERT_TRUE(program.WaitForLogMessage(texts::kRunSucceeded, 60_s, replies[i].shown ? 2 : 1))
+        << "the good link's job did not end";
     auto messages = program.LogMessages();
     messages.erase(messages.begin(), messages.begin() + static_cast<std::ptrdiff_t>(before[i]));
     EXPECT_EQ(messages, RunMessages(ShortLink("1Good-after-" + std::to_string(i)) +

@@ -61,7 +61,13 @@ class LargeInput : public ::testing::Test {
     const std::size_t before = program.LogMessages().size();
     const auto started = Now();
     auto typing = program.SetLinkText(link);
-    ASSERT_TRUE(typing.Wait(300_s)) << "the run did not end";
+    ASSERT_TRUE(typing.Wait(300_s)) << "the link box's change handling did not return";
+    ASSERT_TRUE(program.WaitForLog(
+        [&](const std::vector<std::string>& messages) {
+          return messages.size() >= before + 3 && messages.back() == texts::kRunSucceeded;
+        },
+        300_s))
+        << "the job did not end";
     Figure("a normal link afterwards took %llu ms", Now() - started);
     const auto messages = program.LogMessages();
     ASSERT_GE(messages.size(), before);
@@ -157,8 +163,15 @@ TEST_F(LargeInput, ReplyOf64MiBIsReadToItsEndAndLetGo) {
   const std::string link = ShortLink("bigend64m-reply") + "#rp12";
   const auto started = Now();
   auto typing = program.SetLinkText(link);
-  ASSERT_TRUE(typing.Wait(300_s)) << "the run did not end";
-  Figure("a run on a 64 MiB page took %llu ms", Now() - started);
+  ASSERT_TRUE(typing.Wait(300_s)) << "the link box's change handling did not return";
+  ASSERT_TRUE(program.WaitForLog(
+      [](const std::vector<std::string>& messages) {
+        return !messages.empty() &&
+               (messages.back() == texts::kRunSucceeded || messages.back() == texts::kJobGaveUp);
+      },
+      300_s))
+      << "the job did not end";
+  Figure("a job on a 64 MiB page took %llu ms", Now() - started);
   // The fragment comes after 64 MiB of page: shown only if all of it was read.
   EXPECT_EQ(program.LogMessages(), RunMessages(link, {texts::kRunSucceeded}));
   EXPECT_TRUE(program.Responds(10_s));

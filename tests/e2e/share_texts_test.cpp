@@ -32,7 +32,7 @@ TEST_F(ShareTexts, EveryTextOfTheCorpusReachesTheResolver) {
     EXPECT_EQ(request.share, entry.shareId);
     EXPECT_EQ(request.pwd, entry.code);
     asExpected += request.share == entry.shareId && request.pwd == entry.code;
-    // One run at a time: the next copy must not land inside this run's waits.
+    // One text at a time, so each request is read against its own text.
     ASSERT_TRUE(program.WaitForLogMessage(texts::kRunSucceeded, 20_s, runs));
     EXPECT_EQ(GetClipboardText(), entry.text);
   }
