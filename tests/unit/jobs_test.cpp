@@ -10,6 +10,8 @@
 #include "fakes/fake_timers.h"
 #include "fakes/fake_worker.h"
 #include "jobs/jobs.h"
+#include "ui/constants.h"
+#include "ui/handlers.h"
 
 namespace qv {
 namespace {
@@ -264,6 +266,28 @@ TEST_F(JobsTest, WithoutAWorkerOrADocumentTheJobStillEndsAndLogs) {
   log.push_back(kGaveUp);
   EXPECT_EQ(desktop.LogMessages(), log);
   EXPECT_EQ(board.RunningCount(), 0);
+}
+
+TEST(JobsAtTheEnd, ARightClickOnTheTrayCancelsTheSessionsJobsBeforeTheProgramEnds) {
+  FakeDesktop desktop;
+  FakeInternet internet;
+  FakeWorker worker;
+  FakeTimers timers;
+  internet.script.push_back(Utf8Page(u8"处理中"));
+  SessionJobs().Add("waiting", "1111");
+  ASSERT_TRUE(worker.CompleteNext());  // now between two requests
+  SessionJobs().Add("fetching", "2222");
+  ASSERT_EQ(worker.Pending(), 1u);
+
+  OnTrayEvent(kTrayRightUp);
+
+  EXPECT_EQ(worker.Pending(), 0u);
+  EXPECT_TRUE(worker.scopes.back()->cancelled);
+  // The deadline timers and the retry went with them.
+  EXPECT_EQ(timers.Pending(), 0u);
+  EXPECT_EQ(desktop.exitRequests, std::vector<int>{0});
+  EXPECT_EQ(desktop.LogMessages().back(), "程序被人结束！");
+  EXPECT_EQ(SessionJobs().RunningCount(), 0);
 }
 
 TEST(RenderJobs, HeadingsAreEscapedAndEachStateHasItsBody) {
