@@ -56,11 +56,12 @@ ROWS = [
      "for 13 s after the copy, the resolver answering after 10 s",
      "the bare window, probed the same way at the same time", answer_goal, False),
     ("answer_slow_median", "its median round trip", "the bare window's", None, True),
-    ("answer_silent", "the same, the resolver reading the request and never answering (12 s)",
+    ("answer_silent", "Window's answer during a job: the same, 12 s, the resolver reading the "
+     "request and never answering",
      "the bare window, probed the same way at the same time", answer_goal, False),
     ("answer_silent_median", "its median round trip", "the bare window's", None, True),
-    ("answer_four", "the same, four links in one copy, each page ready 7 s after its first "
-     "request (12 s)", "the bare window, probed the same way at the same time", answer_goal, False),
+    ("answer_four", "Window's answer during jobs: the same, 12 s, four links in one copy, each "
+     "page ready 7 s after its first request", "the bare window, probed the same way at the same time", answer_goal, False),
     ("answer_four_median", "its median round trip", "the bare window's", None, True),
     ("reply_64mib", "64 MiB reply: HttpRequest",
      "a WinINet read loop, 1 MiB buffer", ratio_goal(2), False),
