@@ -197,15 +197,18 @@ class ResolverTest(unittest.TestCase):
         def ready(share):
             return fragment_of(self.get("/?share={}&pwd=1234".format(share))[2]) is not None
 
+        def at(seconds):  # seconds after the first request of late4-AbCdEf
+            time.sleep(max(0, first + seconds - time.monotonic()))
+
         first = time.monotonic()
-        self.assertEqual([ready("late2-AbCdEf"), ready("late2-AbCdEf")], [False, False])
-        time.sleep(max(0, first + 1.2 - time.monotonic()))
+        self.assertEqual([ready("late4-AbCdEf"), ready("late4-AbCdEf")], [False, False])
+        at(2)
         # Counted from each share's own first request, not from the server's.
-        self.assertFalse(ready("late2-Other1"))
-        time.sleep(max(0, first + 2.3 - time.monotonic()))
-        self.assertEqual([ready("late2-AbCdEf"), ready("late2-Other1")], [True, False])
-        time.sleep(max(0, first + 3.6 - time.monotonic()))
-        self.assertEqual([ready("late2-Other1"), ready("late2-AbCdEf")], [True, True])
+        self.assertFalse(ready("late4-Other1"))
+        at(4.2)
+        self.assertEqual([ready("late4-AbCdEf"), ready("late4-Other1")], [True, False])
+        at(6.2)
+        self.assertEqual([ready("late4-Other1"), ready("late4-AbCdEf")], [True, True])
 
     def test_big_page_is_64_mib_with_the_fragment_first(self):
         connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=60)
