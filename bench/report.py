@@ -26,6 +26,22 @@ def size_goal(p, r):
     return p <= 2.0, "≤ 2 MiB"
 
 
+def answer_goal(p, r):
+    return p <= 50, "≤ 50 ms"
+
+
+def result_goal(p, r):
+    return p <= 1.2 * r + 50, "≤ 1.2× + 50 ms"
+
+
+def growth_goal(p, r):
+    return p <= r + 2, "≤ the log + 2 MiB"
+
+
+def jobs_goal(p, r):
+    return p >= r, "all"
+
+
 ROWS = [
     ("startup", "Start-up: process start to the main window visible",
      "a bare window program", ratio_goal(1.3), False),
@@ -34,6 +50,19 @@ ROWS = [
      True),
     ("clipboard_to_request", "Clipboard to request: SetClipboardData to the request at the resolver",
      "a plain WinINet GET from the driver", request_goal, False),
+    ("copy_to_result", "Copy to result shown: SetClipboardData to the success line in the log, "
+     "the resolver answering at once", "a whole plain WinINet GET from the driver", result_goal, False),
+    ("answer_slow", "Window's answer during a job: the longest WM_NULL round trip, one every 50 ms "
+     "for 13 s after the copy, the resolver answering after 10 s",
+     "the bare window, probed the same way at the same time", answer_goal, False),
+    ("answer_slow_median", "its median round trip", "the bare window's", None, True),
+    ("answer_silent", "Window's answer during a job: the same, 12 s, the resolver reading the "
+     "request and never answering",
+     "the bare window, probed the same way at the same time", answer_goal, False),
+    ("answer_silent_median", "its median round trip", "the bare window's", None, True),
+    ("answer_four", "Window's answer during jobs: the same, 12 s, four links in one copy, each "
+     "page ready 7 s after its first request", "the bare window, probed the same way at the same time", answer_goal, False),
+    ("answer_four_median", "its median round trip", "the bare window's", None, True),
     ("reply_64mib", "64 MiB reply: HttpRequest",
      "a WinINet read loop, 1 MiB buffer", ratio_goal(2), False),
     ("reply_64mib_kept", "the same HttpRequest",
@@ -48,10 +77,19 @@ ROWS = [
     ("examination_find", "then FindFrom over the normalised text", "the memchr pass", None, True),
     ("exe_size", "Size of Quorvex.exe", "bare_window.exe", size_goal, False),
     ("peak_working_set", "Peak working set after start", "the bare window program", None, False),
+    ("working_set_start", "Working set after start", "the themed window beside it", None, False),
+    ("working_set_jobs", "Working set after 200 jobs (four links a copy, the resolver answering at once)",
+     "the themed window beside it, idle meanwhile", None, False),
+    ("working_set_growth", "its growth over the 200 jobs", "the log box's own text, as it holds it",
+     growth_goal, True),
+    ("jobs_done", "the jobs done, counted by success lines in the log, within 150 s",
+     "asked for", jobs_goal, True),
 ]
 
 
 def figure(value, unit):
+    if unit == "jobs":
+        return "{:.0f} jobs".format(value)
     if unit == "ms":
         return "{:.1f} ms".format(value) if value >= 1 else "{:.2f} ms".format(value)
     return "{:.2f} {}".format(value, unit)

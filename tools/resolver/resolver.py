@@ -26,6 +26,13 @@ A behaviour for tests is chosen per request by a prefix of the share identifier
   cookies     Set-Cookie: a=1; path=/ and Set-Cookie: b=2
   ready3      a "still working" page without the fragment for the first two
               requests of a share identifier, the normal page from the third on
+  slow10      the normal page after ten seconds; slowN after N seconds (0-999)
+  silent      the request is read and never answered: the connection stays open,
+              without a byte, until the client closes it, the server stops or
+              two minutes pass
+  late        the "still working" page until seven seconds after the first request
+              of a share identifier, the normal page from then on; lateN after N
+              seconds (0-999)
 
 Every request is appended to --log as one JSON object per line: the request line and
 the header lines as received (bytes read as Latin-1, so nothing is re-encoded), with
@@ -40,6 +47,8 @@ import argparse
 import html
 import json
 import os
+import re
+import select
 import signal
 import sys
 import threading
@@ -57,6 +66,11 @@ BEHAVIOURS = (
 )
 BEHAVIOURS += ("ready3",)
 READY_ON_REQUEST = 3  # for "ready3"
+BEHAVIOURS += ("slow10", "silent", "late")
+TIMED_BEHAVIOUR = re.compile(r"(slow|late)([0-9]{1,3})\Z")
+LATE_SECONDS = 7  # for "late" without a figure
+SILENT_LIMIT = 120  # seconds a "silent" connection is held at most
+SILENT_POLL = 0.2  # how often a held connection looks at its client and the server
 BIG_BODY_SIZE = 64 * 1024 * 1024
 STREAM_CHUNK = 64 * 1024
 HEADER_PADDING = 6000  # bytes of extra header lines for "bigheaders"
@@ -82,11 +96,31 @@ def parse_query(path):
     return values
 
 
+def known_behaviour(name):
+    return name in BEHAVIOURS or TIMED_BEHAVIOUR.match(name) is not None
+
+
+def behaviour_option(name):
+    """--behaviour's value: a known behaviour, a timed one with its figure included."""
+    if not known_behaviour(name):
+        raise argparse.ArgumentTypeError(
+            "unknown behaviour {!r} (one of {}, slowN, lateN)".format(name, ", ".join(BEHAVIOURS)))
+    return name
+
+
+def timed(behaviour):
+    """("slow" or "late", seconds) for a timed behaviour, else (None, 0)."""
+    if behaviour == "late":
+        return "late", LATE_SECONDS
+    match = TIMED_BEHAVIOUR.match(behaviour)
+    return (match.group(1), int(match.group(2))) if match else (None, 0)
+
+
 def choose_behaviour(share, fixed):
     if fixed:
         return fixed
     prefix, dash, _ = share.partition("-")
-    if dash and prefix in BEHAVIOURS:
+    if dash and known_behaviour(prefix):
         return prefix
     return "normal"
 
@@ -177,6 +211,20 @@ class RequestCounter:
             return self._counts[share]
 
 
+class FirstRequests:
+    """When each share identifier was first asked for (monotonic seconds)."""
+
+    def __init__(self):
+        self._times = {}
+        self._lock = threading.Lock()
+
+    def since_first(self, share):
+        """Seconds since the first request of the share; 0 for the first itself."""
+        now = time.monotonic()
+        with self._lock:
+            return now - self._times.setdefault(share, now)
+
+
 def working_page():
     """A page that says the share is still being worked on: no fragment."""
     return (
@@ -228,6 +276,16 @@ class Handler(BaseHTTPRequestHandler):
             return
         if behaviour == "delay2":
             time.sleep(2)
+        if behaviour == "silent":
+            self.hold_silently()
+            return
+        kind, seconds = timed(behaviour)
+        if kind == "slow" and self.server.stopping.wait(seconds):
+            self.close_connection = True
+            return
+        if kind == "late" and self.server.first_requests.since_first(share) < seconds:
+            self.answer(200, working_page())
+            return
         if behaviour == "empty":
             self.answer(200, b"")
             return
@@ -257,6 +315,25 @@ class Handler(BaseHTTPRequestHandler):
             "headers": [[name, value] for name, value in self.headers.items()],
             **fields,
         })
+
+    def hold_silently(self):
+        """Keeps the connection open without answering until the client closes it, the
+        server stops or SILENT_LIMIT passes; whatever the client sends is dropped."""
+        self.close_connection = True
+        self.server.held.add(threading.current_thread())
+        try:
+            deadline = time.monotonic() + SILENT_LIMIT
+            while not self.server.stopping.is_set():
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    return
+                readable, _, _ = select.select([self.connection], [], [], min(SILENT_POLL, left))
+                if readable and not self.connection.recv(4096):
+                    return
+        except OSError:
+            return
+        finally:
+            self.server.held.discard(threading.current_thread())
 
     def base(self):
         """This server as the client addressed it, for links back to it."""
@@ -309,6 +386,24 @@ class Server(ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.stopping = threading.Event()  # ends held and slow answers early
+        self.held = set()  # threads holding a "silent" connection
+        self.first_requests = FirstRequests()
+
+    def shutdown(self):
+        self.stopping.set()
+        super().shutdown()
+
+    def server_close(self):
+        # Handler threads are daemons, so nothing else waits for the held ones: they
+        # end here, within one poll, rather than with the process.
+        self.stopping.set()
+        super().server_close()
+        for thread in list(self.held):
+            thread.join(timeout=2 * SILENT_POLL + 1)
+
     def handle_error(self, request, client_address):
         # A client that goes away mid-answer is normal here; anything else is a fault.
         if isinstance(sys.exc_info()[1], ConnectionError):
@@ -322,7 +417,7 @@ def main(argv=None):
     parser.add_argument("--port", type=int, default=8737)
     parser.add_argument("--log", help="append every request to this file, one JSON object a line")
     parser.add_argument("--ready-file", help="write the port here once listening")
-    parser.add_argument("--behaviour", choices=BEHAVIOURS, help="use this behaviour for every request")
+    parser.add_argument("--behaviour", type=behaviour_option, help="use this behaviour for every request")
     args = parser.parse_args(argv)
 
     server = Server((args.host, args.port), Handler)

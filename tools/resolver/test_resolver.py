@@ -9,10 +9,14 @@ import subprocess
 import sys
 import re
 import tempfile
+import threading
+import time
 import unittest
 import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import resolver  # noqa: E402  (the module itself, for the tests that run it in-process)
 SCRIPT = os.path.join(HERE, "resolver.py")
 START = "<!-- 你的HTML代码 -->".encode()
 END = b"<script src"
@@ -167,6 +171,45 @@ class ResolverTest(unittest.TestCase):
         self.assertEqual(status, 200)
         self.assertIn("delay2-abc".encode(), fragment_of(body))
 
+    def test_slow_answer_is_the_normal_page_after_its_seconds(self):
+        with self.assertRaises(TimeoutError):
+            self.get("/?share=slow1-abc&pwd=1234", timeout=0.5)
+        began = time.monotonic()
+        status, _, body = self.get("/?share=slow1-abc&pwd=1234")
+        self.assertGreaterEqual(time.monotonic() - began, 1)
+        self.assertEqual(status, 200)
+        self.assertIn("slow1-abc".encode(), fragment_of(body))
+
+    def test_silent_server_keeps_the_connection_open_without_a_byte(self):
+        with socket.create_connection(("127.0.0.1", self.port), timeout=30) as connection:
+            connection.sendall(b"GET /?share=silent-abc&pwd=1234 HTTP/1.1\r\nHost: x\r\n\r\n")
+            connection.settimeout(1.5)
+            # A timeout, not an empty read: the connection is still open and nothing came.
+            with self.assertRaises(TimeoutError):
+                connection.recv(1)
+        with self.assertRaises(TimeoutError):
+            self.get("/?share=silent-def&pwd=1234", timeout=1)
+        behaviours = {e["share"]: e["behaviour"] for e in self.log_entries()}
+        self.assertEqual(behaviours.get("silent-abc"), "silent", "the request was read and logged")
+        self.assertEqual(behaviours.get("silent-def"), "silent")
+
+    def test_late_page_is_ready_a_time_after_the_first_request_of_its_share(self):
+        def ready(share):
+            return fragment_of(self.get("/?share={}&pwd=1234".format(share))[2]) is not None
+
+        def at(seconds):  # seconds after the first request of late4-AbCdEf
+            time.sleep(max(0, first + seconds - time.monotonic()))
+
+        first = time.monotonic()
+        self.assertEqual([ready("late4-AbCdEf"), ready("late4-AbCdEf")], [False, False])
+        at(2)
+        # Counted from each share's own first request, not from the server's.
+        self.assertFalse(ready("late4-Other1"))
+        at(4.2)
+        self.assertEqual([ready("late4-AbCdEf"), ready("late4-Other1")], [True, False])
+        at(6.2)
+        self.assertEqual([ready("late4-Other1"), ready("late4-AbCdEf")], [True, True])
+
     def test_big_page_is_64_mib_with_the_fragment_first(self):
         connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=60)
         try:
@@ -217,6 +260,75 @@ class ResolverTest(unittest.TestCase):
         self.assertIn(("中", "文"), shares)
 
 
+class TimedBehaviourNameTest(unittest.TestCase):
+    def test_identifier_prefix_chooses_a_timed_behaviour_and_its_seconds(self):
+        rows = [
+            # share identifier, behaviour chosen, its kind and seconds
+            ("slow10-abc", "slow10", ("slow", 10)),
+            ("slow3-abc", "slow3", ("slow", 3)),
+            ("slow0-abc", "slow0", ("slow", 0)),
+            ("late-abc", "late", ("late", 7)),
+            ("late12-abc", "late12", ("late", 12)),
+            ("silent-abc", "silent", (None, 0)),
+            ("ready3-abc", "ready3", (None, 0)),
+            ("slow-abc", "normal", (None, 0)),  # a slow mode needs its seconds
+            ("slow1000-abc", "normal", (None, 0)),  # at most three digits
+            ("slow10x-abc", "normal", (None, 0)),
+            ("slow10", "normal", (None, 0)),  # no dash: a plain identifier
+            ("Slow10-abc", "normal", (None, 0)),
+        ]
+        for share, behaviour, kind in rows:
+            with self.subTest(share):
+                chosen = resolver.choose_behaviour(share, None)
+                self.assertEqual(chosen, behaviour)
+                self.assertEqual(resolver.timed(chosen), kind)
+
+
+class HeldConnectionTest(unittest.TestCase):
+    """A silent answer's thread, seen from inside the server's process."""
+
+    def setUp(self):
+        self.server = resolver.Server(("127.0.0.1", 0), resolver.Handler)
+        self.server.request_log = resolver.RequestLog(None)
+        self.server.request_counter = resolver.RequestCounter()
+        self.server.fixed_behaviour = None
+        self.before = set(threading.enumerate())
+        self.serving = threading.Thread(target=self.server.serve_forever, kwargs={"poll_interval": 0.05})
+        self.serving.start()
+        self.addCleanup(self.stop)
+
+    def stop(self):
+        if self.serving.is_alive():
+            self.server.shutdown()
+            self.serving.join(timeout=10)
+        self.server.server_close()
+
+    def send_silent_request(self):
+        connection = socket.create_connection(self.server.server_address[:2], timeout=30)
+        connection.sendall(b"GET /?share=silent-abc&pwd=1 HTTP/1.1\r\nHost: x\r\n\r\n")
+        deadline = time.monotonic() + 10
+        while not self.server.held and time.monotonic() < deadline:
+            time.sleep(0.01)
+        self.assertEqual(len(self.server.held), 1, "the request is held")
+        return connection, next(iter(self.server.held))
+
+    def test_held_thread_ends_when_the_client_closes(self):
+        connection, held = self.send_silent_request()
+        connection.close()
+        held.join(timeout=5)
+        self.assertFalse(held.is_alive())
+        self.assertEqual(self.server.held, set())
+
+    def test_held_thread_ends_with_the_server(self):
+        connection, held = self.send_silent_request()
+        with connection:
+            self.stop()
+            self.assertFalse(held.is_alive(), "the held thread outlived server_close")
+            self.assertEqual(set(threading.enumerate()) - self.before, set())
+            connection.settimeout(5)
+            self.assertEqual(connection.recv(1), b"", "the server closed the connection")
+
+
 class FixedBehaviourTest(unittest.TestCase):
     def test_start_option_applies_to_every_request_and_ready_file_names_the_port(self):
         with tempfile.TemporaryDirectory() as workdir:
@@ -233,6 +345,38 @@ class FixedBehaviourTest(unittest.TestCase):
                 self.assertIn("plain".encode(), body)
             finally:
                 self.assertEqual(stop_server(process), 0)
+
+    def test_timed_behaviour_can_be_fixed_and_an_unknown_one_is_refused(self):
+        process, port = start_server("--behaviour", "slow0")
+        try:
+            connection = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+            connection.request("GET", "/?share=plain&pwd=1234")
+            self.assertIsNotNone(fragment_of(connection.getresponse().read()))
+            connection.close()
+        finally:
+            self.assertEqual(stop_server(process), 0)
+        refused = subprocess.run([sys.executable, SCRIPT, "--port", "0", "--behaviour", "slowly"],
+                                 capture_output=True, text=True, timeout=30)
+        self.assertEqual(refused.returncode, 2)
+        self.assertIn("unknown behaviour 'slowly'", refused.stderr)
+
+    def test_sigterm_ends_the_server_while_a_request_is_held_silent(self):
+        with tempfile.TemporaryDirectory() as workdir:
+            log = os.path.join(workdir, "requests.jsonl")
+            process, port = start_server("--log", log)
+            try:
+                connection = socket.create_connection(("127.0.0.1", port), timeout=30)
+                connection.sendall(b"GET /?share=silent-abc&pwd=1234 HTTP/1.1\r\nHost: x\r\n\r\n")
+                deadline = time.monotonic() + 10
+                while time.monotonic() < deadline and not (os.path.exists(log) and os.path.getsize(log)):
+                    time.sleep(0.01)
+                with open(log, encoding="utf-8") as entries:
+                    self.assertIn('"behaviour": "silent"', entries.read())
+            finally:
+                self.assertEqual(stop_server(process), 0)
+            with connection:
+                connection.settimeout(5)
+                self.assertEqual(connection.recv(1), b"")
 
 
 if __name__ == "__main__":
