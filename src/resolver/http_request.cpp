@@ -20,8 +20,10 @@ constexpr int kReplyHeaderBuffer = 5000;
 // http and https, and 0x10000: a resolver with a poor certificate still answers.
 constexpr std::uint32_t kSecurityFlags = 0x1F380;
 
-// Connect, send and receive, in that order (INTERNET_OPTION_*_TIMEOUT).
-constexpr std::uint32_t kTimeoutOptions[] = {2, 5, 6};
+// INTERNET_OPTION_CONNECT_TIMEOUT, _SEND_TIMEOUT and _RECEIVE_TIMEOUT.
+constexpr std::uint32_t kOptionConnectTimeout = 2;
+constexpr std::uint32_t kOptionSendTimeout = 5;
+constexpr std::uint32_t kOptionReceiveTimeout = 6;
 
 constexpr std::uint32_t kFlagReload = 0x80000000;
 constexpr std::uint32_t kFlagNeedFile = 0x10;
@@ -251,11 +253,12 @@ Bytes HttpRequest(const Text& url, HttpRequestOptions& options) {
   std::uint32_t securityFlags = kSecurityFlags;
   api.InternetSetOptionA(request.get(), kInternetOptionSecurityFlags, &securityFlags,
                          sizeof securityFlags);
-  if (options.timeoutMilliseconds != 0) {
-    for (std::uint32_t option : kTimeoutOptions) {
-      api.InternetSetOptionA(request.get(), option, &options.timeoutMilliseconds,
-                             sizeof options.timeoutMilliseconds);
-    }
+  const std::pair<std::uint32_t, std::uint32_t> timeouts[] = {
+      {kOptionConnectTimeout, options.timeouts.connect},
+      {kOptionSendTimeout, options.timeouts.send},
+      {kOptionReceiveTimeout, options.timeouts.receive}};
+  for (auto [option, milliseconds] : timeouts) {
+    if (milliseconds != 0) api.InternetSetOptionA(request.get(), option, &milliseconds, sizeof milliseconds);
   }
   // WinINet's documented way to cut a blocked call short is closing its handle from
   // another thread; from here on the request handle may be closed under us.

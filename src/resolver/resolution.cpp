@@ -18,7 +18,7 @@ Text ResolverFragment(std::string_view utf8Page) {
 ResolverReply FetchResolverReply(const Text& shareId, const Text& extractionCode,
                                  CancelScope* cancel) {
   HttpRequestOptions options;
-  options.timeoutMilliseconds = kResolverTimeoutMilliseconds;
+  options.timeouts = kResolverTimeouts;
   options.cancel = cancel;
   const Bytes body = HttpRequest(ResolverUrl(shareId, extractionCode), options);
   return {ResolverFragment(BytesToText(body))};

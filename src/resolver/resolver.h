@@ -14,6 +14,13 @@ inline constexpr char kDefaultUserAgent[] = "Mozilla/4.0 (compatible; MSIE 9.0; 
 // round trip to the server process, and 1 KiB reads made a 64 MiB reply 60x slower.
 inline constexpr std::uint32_t kHttpReadChunk = 1u << 20;
 
+// Milliseconds each step of an exchange may take.
+struct HttpTimeouts {
+  std::uint32_t connect = 0;
+  std::uint32_t send = 0;
+  std::uint32_t receive = 0;  // for each read, the reply's first bytes included
+};
+
 struct HttpRequestOptions {
   int method = 0;  // 0 GET, 1 POST, 2 HEAD, 3 PUT, 4 OPTIONS, 5 DELETE, 6 TRACE, 7 CONNECT
   Text bodyText;
@@ -27,8 +34,8 @@ struct HttpRequestOptions {
   bool mergeCookies = true;
   bool addDefaultHeaders = true;
   bool normalizeHeaderNames = true;
-  // Connect, send and receive time-outs; 0 leaves the library's own.
-  std::uint32_t timeoutMilliseconds = 0;
+  // Each 0 leaves the library's own.
+  HttpTimeouts timeouts;
   // Cancelling it closes the request, which ends a blocked send or read at once.
   CancelScope* cancel = nullptr;
 };
@@ -43,10 +50,10 @@ struct HttpRequestOptions {
 // Every byte outside A-Z a-z 0-9 - . _ ~ as %XX.   PercentEncode("a b") == "a%20b"
 [[nodiscard]] Text PercentEncode(std::string_view text);
 
-// Each of connect, send and receive gives up after this long. A resolver that is up
-// answers within a second or two; one that has not begun to answer in 10 s is as good
-// as down, and a job of five requests still ends within a minute.
-inline constexpr std::uint32_t kResolverTimeoutMilliseconds = 10000;
+// A resolver that is up takes a connection and a request at once: 10 s without that
+// is a resolver that is down. Its answer may take a while when the share is large, so
+// the reply gets twice that; a job's own deadline still ends it within a minute.
+inline constexpr HttpTimeouts kResolverTimeouts{10000, 10000, 20000};
 
 // What one request for a share's page brought.
 struct ResolverReply {

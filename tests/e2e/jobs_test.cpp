@@ -101,6 +101,10 @@ TEST_F(Jobs, ASlowResolverLeavesTheWindowAnsweringAndClosable) {
   // The user closes the window while the resolver thinks: it goes to the tray now.
   PostMessageW(program.Window(), WM_CLOSE, 0, 0);
   EXPECT_TRUE(program.WaitVisible(false, 10_s));
+  // Hiding is a round trip to the X server under Wine, which the window makes at once
+  // but may take two seconds; what is measured starts after it.
+  EXPECT_TRUE(program.Responds(10_s));
+  EXPECT_FALSE(Logged(program, texts::kRunSucceeded)) << "the resolver answered too soon";
   const Probes probes =
       ProbeWhile(program, [&] { return Logged(program, texts::kRunSucceeded); }, 40_s);
   ASSERT_TRUE(Logged(program, texts::kRunSucceeded));
@@ -209,10 +213,15 @@ TEST_F(Jobs, ALinkWhoseJobStillRunsIsNotStartedTwice) {
   ASSERT_TRUE(program.WaitForLogMessage(texts::kJobAlreadyRunning, 10_s));
   ASSERT_TRUE(program.WaitForLogMessage(texts::kRunSucceeded, 40_s));
   EXPECT_EQ(RequestsFor(resolver, "slow10-twice"), 1);
-  EXPECT_EQ(program.LogMessages(),
+  // However often the system tells of the second copy, it starts nothing.
+  const auto messages = program.LogMessages();
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), texts::kRunStarted), 1);
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), texts::kRunSucceeded), 1);
+  ASSERT_GE(messages.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(messages.begin(), messages.begin() + 4),
             (std::vector<std::string>{texts::kTakenFromClipboard + link, texts::kRunStarted,
                                       texts::kTakenFromClipboard + link,
-                                      texts::kJobAlreadyRunning, texts::kRunSucceeded}));
+                                      texts::kJobAlreadyRunning}));
 }
 
 TEST_F(Jobs, AJobGoesOnWhileAMessageBoxIsOpen) {

@@ -68,15 +68,17 @@ TEST(ResolverRequest, OneGetWithTheQueryTimeOutsAndDefaultHeaders) {
   EXPECT_EQ(exchange.send->headers,
             "Accept: */*\r\nReferer: " + url + "\r\nAccept-Language: zh-cn");
   // INTERNET_OPTION_CONNECT_TIMEOUT, _SEND_TIMEOUT and _RECEIVE_TIMEOUT on the request.
-  std::vector<std::uint32_t> timeouts;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> timeouts;
   for (const testing::OptionCall& option : exchange.options) {
     if (option.option == 2 || option.option == 5 || option.option == 6) {
       EXPECT_TRUE(option.onRequest);
-      EXPECT_EQ(option.value, 10000u);
-      timeouts.push_back(option.option);
+      EXPECT_EQ(option.length, 4u);
+      timeouts.emplace_back(option.option, option.value);
     }
   }
-  EXPECT_EQ(timeouts, (std::vector<std::uint32_t>{2, 5, 6}));
+  // A reply that takes 10 s still arrives; connecting and sending take no time.
+  EXPECT_EQ(timeouts, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+                          {2, 10000}, {5, 10000}, {6, 20000}}));
   EXPECT_TRUE(exchange.ClosedInReverseOrder());
   EXPECT_FALSE(scope.hookRan);
   EXPECT_TRUE(internet.faults.empty());
