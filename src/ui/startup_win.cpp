@@ -10,6 +10,7 @@
 #include "platform/internet.h"
 #include "platform/runtime.h"
 #include "platform/win32/single_instance_win.h"
+#include "platform/win32/timers_win.h"
 #include "platform/win32/waits_win.h"
 #include "resolver/resolver.h"
 #include "ui/handlers.h"
@@ -46,11 +47,14 @@ int StartUp() {
 
   static win::WindowsDesktop desktop(kTrayIconId, kTrayCallbackMessage);
   static win::TimerWait waits(desktop);
+  // On this thread, the window's: the timers fire from its loop.
+  static win::WindowTimers timers(kTimersWindowClass, &desktop.Pump());
   Services& services = Installed();
   services.desktop = &desktop;
   services.clock = &SystemClock();
   services.internet = &SystemInternet();
   services.waits = &waits;
+  services.timers = &timers;
   services.runResolution = RunResolution;
   desktop.exitRoutine = OnProgramExit;
   desktop.onClipboardNotification = OnClipboardNotification;
