@@ -101,7 +101,7 @@ TEST(SessionEnd, ACancelledEndLeavesTheProgramWatchingAndTheEndItselfStopsIt) {
   EXPECT_TRUE(WaitUntil([&] { return viewer.Notifications() > before; }, 10_s));
   // The system posts to its listeners before the change returns: a message posted
   // now comes after any such notification.
-  ASSERT_TRUE(program.Settle());
+  ASSERT_EQ(program.Settle(), "");
   EXPECT_EQ(program.ClipboardUpdates(), updates) << "still listening after the session end";
   EXPECT_EQ(program.LogMessages().size(), logged) << "a log line on the session-end path";
   EXPECT_EQ(resolver.Requests().size(), 1u);

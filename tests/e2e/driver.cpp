@@ -720,30 +720,29 @@ long Program::TimerFires() const {
   return counts ? counts->timerFires : 0;
 }
 
-::testing::AssertionResult Program::WaitForClipboardExamined(long updatesBefore,
-                                                             Millis timeout) const {
+std::string Program::WaitForClipboardExamined(long updatesBefore, Millis timeout) const {
   const auto* counts = DispatchesOf(mirrorView_);
-  if (!counts) return ::testing::AssertionFailure() << "no dispatch counts";
+  if (!counts) return "no dispatch counts";
   if (!WaitUntil([&] { return counts->clipboardUpdates > updatesBefore; }, timeout, 1_ms)) {
-    return ::testing::AssertionFailure() << "the program heard of no clipboard change";
+    return "the program heard of no clipboard change";
   }
   // The examination runs on the first of the timers after the update.
   if (!WaitUntil([&] { return counts->lastTimer > counts->lastUpdate; }, timeout, 1_ms)) {
-    return ::testing::AssertionFailure() << "no examination followed the change";
+    return "no examination followed the change";
   }
   // Taken after the examination's timer: its handling has returned.
   return Settle(timeout);
 }
 
-::testing::AssertionResult Program::Settle(Millis timeout) const {
+std::string Program::Settle(Millis timeout) const {
   const auto* counts = DispatchesOf(mirrorView_);
-  if (!counts) return ::testing::AssertionFailure() << "no dispatch counts";
+  if (!counts) return "no dispatch counts";
   const LONG before = counts->probes;
-  if (!PostMessageW(window_, WM_NULL, 0, 0)) return ::testing::AssertionFailure() << "cannot post";
+  if (!PostMessageW(window_, WM_NULL, 0, 0)) return "cannot post";
   if (!WaitUntil([&] { return counts->probes > before; }, timeout, 1_ms)) {
-    return ::testing::AssertionFailure() << "the window took no posted message";
+    return "the window took no posted message";
   }
-  return ::testing::AssertionSuccess();
+  return {};
 }
 
 AsyncSend Program::SetLinkText(std::string_view utf8) const {

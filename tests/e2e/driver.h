@@ -12,8 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "ui/window_ids.h"
 
 namespace qv::e2e {
@@ -231,14 +229,14 @@ class Program {
   [[nodiscard]] long ClipboardUpdates() const;
   [[nodiscard]] long TimerFires() const;
   // Posts a message to the window and waits until the thread has taken it: whatever
-  // was posted before it has been handled (outside a message box's loop).
-  [[nodiscard]] ::testing::AssertionResult Settle(Millis timeout = 10_s) const;
+  // was posted before it has been handled (outside a message box's loop). Empty on
+  // success, else the reason.
+  [[nodiscard]] std::string Settle(Millis timeout = 10_s) const;
   // Waits until a clipboard update after the first `updatesBefore` has been taken,
   // the examination's timer after it has fired, and its handling has returned: a
   // message posted afterwards is taken too. Only for examinations that open no
-  // message box.
-  [[nodiscard]] ::testing::AssertionResult WaitForClipboardExamined(long updatesBefore,
-                                                                    Millis timeout) const;
+  // message box. Empty on success, else the reason.
+  [[nodiscard]] std::string WaitForClipboardExamined(long updatesBefore, Millis timeout) const;
 
   // Types into the link box (WM_SETTEXT, so the box reports a change).
   AsyncSend SetLinkText(std::string_view utf8) const;

@@ -26,8 +26,8 @@ inline ::testing::AssertionResult ChangeAndSettle(const Program& program,
   const long before = viewer.Notifications();
   const long updates = program.ClipboardUpdates();
   if (!change()) return ::testing::AssertionFailure() << "cannot change the clipboard";
-  if (auto examined = program.WaitForClipboardExamined(updates, timeout); !examined) {
-    return examined;
+  if (std::string failed = program.WaitForClipboardExamined(updates, timeout); !failed.empty()) {
+    return ::testing::AssertionFailure() << failed;
   }
   if (!WaitUntil([&] { return viewer.Notifications() > before; }, timeout, 1_ms)) {
     return ::testing::AssertionFailure() << "the driver's viewer heard of no change";

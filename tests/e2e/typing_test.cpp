@@ -83,7 +83,7 @@ TEST_F(Typing, AHalfLinkAtRestIsOnlyLoggedAndEnterBringsItsBox) {
   ASSERT_TRUE(program.WaitForLogMessage(texts::kL2, 20_s));
   EXPECT_EQ(program.LogMessages(), (std::vector<std::string>{texts::kTaken + half, texts::kL2}));
   // The window took the rest's handling and what came after it: no box was opened.
-  ASSERT_TRUE(program.Settle());
+  ASSERT_EQ(program.Settle(), "");
   EXPECT_TRUE(program.MessageBoxes().empty());
 
   TypeKeys("", {VK_RETURN});
@@ -124,7 +124,7 @@ TEST_F(Typing, AClickSelectsThePasteReplacesAndASecondClickPlacesTheCaret) {
   const LPARAM at = MAKELPARAM(20, 8);
   PostMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, at);
   PostMessageW(box, WM_LBUTTONUP, 0, at);
-  ASSERT_TRUE(program.Settle());
+  ASSERT_EQ(program.Settle(), "");
   EXPECT_EQ(Selection(), (std::pair<DWORD, DWORD>{0, static_cast<DWORD>(Wide(old).size())}));
   EXPECT_EQ(program.ControlText(kId编辑框1), old);
   EXPECT_EQ(program.LogMessages(), logged) << "the click wrote to the log";
@@ -143,7 +143,7 @@ TEST_F(Typing, AClickSelectsThePasteReplacesAndASecondClickPlacesTheCaret) {
 
   PostMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, at);
   PostMessageW(box, WM_LBUTTONUP, 0, at);
-  ASSERT_TRUE(program.Settle());
+  ASSERT_EQ(program.Settle(), "");
   const auto [from, to] = Selection();
   EXPECT_EQ(from, to) << "the second click selected again";
 }

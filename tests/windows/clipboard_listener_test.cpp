@@ -65,7 +65,7 @@ TEST_F(ClipboardListenerTest, HooksInAsASubclassBesideTheWindowsOthers) {
   listener.reset();
   ::SendMessageW(window.Handle(), WM_CLIPBOARDUPDATE, 0, 0);
   EXPECT_EQ(earlierSubclass, 2) << "the other subclass outlives the listener's";
-  EXPECT_EQ(window.Count(WM_CLIPBOARDUPDATE), 1) << "passed on once the listener is gone";
+  EXPECT_EQ(window.Count(WM_CLIPBOARDUPDATE), 2) << "the window's own procedure still gets it";
   ::RemoveWindowSubclass(window.Handle(), &CountingSubclass, 1);
 }
 

@@ -68,10 +68,10 @@ LRESULT CALLBACK ClipboardListener::SubclassProc(HWND window, UINT message, WPAR
   }
   if (message == WM_CLIPBOARDUPDATE && self->listening_ && !self->pump_.Stopped() &&
       self->onUpdate_) {
-    // A copy of the callback: what it runs may stop the listener.
+    // A copy of the callback: what it runs may stop the listener. The message goes
+    // on to the window's other subclasses and its own procedure all the same.
     std::function<void()> notify = self->onUpdate_;
     notify();
-    return 0;
   }
   return ::DefSubclassProc(window, message, wParam, lParam);
 }
