@@ -464,8 +464,8 @@ std::optional<Text> LoneCodeAfter(Sv s, const Occurrence& o, std::size_t limit) 
   return code;
 }
 
-void ReportNotRecognised(const char* message) {
-  Desktop().ShowMessage(message);
+void ReportNotRecognised(const char* message, FailureReport report) {
+  if (report == FailureReport::kMessageBox) Desktop().ShowMessage(message);
   AppendLog(kNotRecognisedLog);
 }
 
@@ -517,29 +517,35 @@ ParsedShareLink ParseShareLink(Sv given) {
   return result;
 }
 
-void RecognizeShareLink(const Text& t, Sv given) {
+bool RecognizeShareLink(const Text& t, Sv given, FailureReport report) {
   LastLinkMarker = kLinkMarkerText;
-  if (TextLength(t) <= kInputThreshold) return;
+  if (TextLength(t) <= kInputThreshold) return true;
 
   const ParsedShareLink parsed = ParseShareLink(given);
   if (const ShareLink* link = std::get_if<ShareLink>(&parsed)) {
     if (Installed().runResolution) Installed().runResolution(link->shareId, link->extractionCode);
-    return;
+    return true;
   }
   switch (std::get<ShareLinkFailure>(parsed)) {
     case ShareLinkFailure::kNoOrigin:
+      if (report == FailureReport::kLogOnly) {
+        // The text stays: the user is still typing it.
+        AppendLog(kNoOriginLog);
+        break;
+      }
       Desktop().ShowMessage(kNoOriginMessage);
       AppendLog(kNoOriginLog);
       // Runs the link box's intake again, nested, with an empty box.
       SetContent(Desktop(), Control::编辑框1, Text{});
       break;
     case ShareLinkFailure::kNoLinkForm:
-      ReportNotRecognised(kNoLinkFormMessage);
+      ReportNotRecognised(kNoLinkFormMessage, report);
       break;
     case ShareLinkFailure::kTooShort:
-      ReportNotRecognised(kNoIdentifierMessage);
+      ReportNotRecognised(kNoIdentifierMessage, report);
       break;
   }
+  return false;
 }
 
 void RecognizeShareLink(const Text& t) { RecognizeShareLink(t, Sv(t).substr(t.empty() ? 0 : 1)); }

@@ -69,13 +69,18 @@ using ParsedShareLink = std::variant<ShareLink, ShareLinkFailure>;
 // ends after one search.
 [[nodiscard]] ParsedShareLink ParseShareLink(std::string_view given);
 
+// How the recognizer tells the user why a text holds no link: by message box and log
+// line, or, while the user is still typing it, by the log line alone.
+enum class FailureReport { kMessageBox, kLogOnly };
+
 // Finds the share link in the text the user gave and hands it to the resolution run
-// (Installed().runResolution), or tells the user by message box and log line why
-// not. t is "a" + the intake's normalised text: it is what the marker comparison
-// saw, and a t of 22 bytes or fewer is ignored silently. Stores kLinkMarkerText in
-// LastLinkMarker first, on every run. A text without a share host also empties
-// 编辑框1.
-void RecognizeShareLink(const Text& t, std::string_view given);
+// (Installed().runResolution), or tells the user why not. t is "a" + the intake's
+// normalised text: it is what the marker comparison saw, and a t of 22 bytes or fewer
+// is ignored silently. Stores kLinkMarkerText in LastLinkMarker first, on every run.
+// A text without a share host also empties 编辑框1, with its message box only.
+// False when it told of a failure.
+bool RecognizeShareLink(const Text& t, std::string_view given,
+                        FailureReport report = FailureReport::kMessageBox);
 // The same where the given text is t without its leading "a".
 void RecognizeShareLink(const Text& t);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <variant>
 
 #include "text/text.h"
@@ -47,16 +48,18 @@ class DesktopServices {
   // tooltip, cut to 62 bytes. Without image: remove it.
   virtual void SetTrayIcon(bool withImage, const Text& tooltip) = 0;
 
+  // Whether the clipboard holds text; asked without opening it.
   virtual bool ClipboardHasText() = 0;
-  // Empty when the clipboard cannot be opened or holds no text.
-  virtual Text GetClipboardText() = 0;
+  // One attempt, never waiting: nullopt when another program holds the clipboard
+  // open, empty when it holds no text.
+  virtual std::optional<Text> GetClipboardText() = 0;
   virtual void SetClipboardText(const Text& text) = 0;
   virtual void ClearClipboard() = 0;
-  // Registers the main window as a clipboard viewer and puts the clipboard monitor's
-  // window procedure in front of the window's own.
-  virtual void JoinClipboardChain() = 0;
-  // Takes the main window out of the clipboard-viewer chain.
-  virtual void LeaveClipboardChain() = 0;
+  // Adds the main window to the system's clipboard listeners: each change of the
+  // clipboard then raises the desktop's clipboard notification on the window thread.
+  virtual void StartClipboardListener() = 0;
+  // Removes it again; no notification comes from then on.
+  virtual void StopClipboardListener() = 0;
 
   // Caret to the end, scrolled into view, the text put there as an edit that
   // cannot be undone, whatever the user had selected.

@@ -21,4 +21,12 @@ inline constexpr char kEndedBySystemLog[] = "程序自动结束！";
 inline constexpr char kHelpExampleShareId[] = "1Wd7-kQe2RtYp9LmNb4XsA";
 inline constexpr char kHelpExampleCode[] = "k7qe";
 
+// Typing in the link box is taken once no key came for this long.
+inline constexpr unsigned kTypingRestMs = 800;
+// A clipboard held open by another program is tried again this often, for this long,
+// and then this line is logged.
+inline constexpr unsigned kClipboardRetryMs = 50;
+inline constexpr unsigned kClipboardRetryLimitMs = 1000;
+inline constexpr char kClipboardUnreadLog[] = "剪贴板正被其他程序占用，没能读取复制的内容……";
+
 }  // namespace qv

@@ -16,26 +16,113 @@ namespace {
 
 constexpr char kClipboardLogPrefix[] = "已获取剪贴板内容：";
 
+// What the link box's intake remembers between changes.
+struct LinkBoxIntake {
+  Text lastSeen;          // the box's text at the last change
+  TimerId restTimer = 0;  // pending while typing has not rested yet
+  Text failedAtRest;      // a text taken at rest whose failure has had no box yet
+  bool hasFailedAtRest = false;
+};
+LinkBoxIntake linkIntake;
+
+// The clipboard examination waiting for its timer.
+struct ClipboardExamination {
+  TimerId timer = 0;
+  unsigned waitedMs = 0;  // since the change, in retries
+};
+ClipboardExamination clipboardExamination;
+
+// Code page 936: a lead byte and its trail make one character.
+std::size_t CharacterWidth(std::string_view text, std::size_t at) {
+  return static_cast<unsigned char>(text[at]) >= 0x81 && at + 1 < text.size() ? 2 : 1;
+}
+
+// Logs the box's text and recognises it; false when the recognizer told of a failure.
+bool TakeLinkBox(FailureReport report) {
+  const Text typed = GetContent(Desktop(), Control::编辑框1);
+  const Text t = NormalizeTypedLink(typed);
+  if (t == LastLinkMarker) {
+    // Taken already; the clipboard stays as the user left it.
+    AppendLog("已获取该条内容");
+    return true;
+  }
+  AppendLog("已获取：" + t);
+  return RecognizeShareLink("a" + t, typed, report);
+}
+
+void CancelRest() {
+  if (linkIntake.restTimer == 0) return;
+  if (Timers* timers = Installed().timers) timers->Cancel(linkIntake.restTimer);
+  linkIntake.restTimer = 0;
+}
+
+void OnTypingRested() {
+  linkIntake.restTimer = 0;
+  const Text typed = GetContent(Desktop(), Control::编辑框1);
+  linkIntake.hasFailedAtRest = !TakeLinkBox(FailureReport::kLogOnly);
+  linkIntake.failedAtRest = linkIntake.hasFailedAtRest ? typed : Text{};
+}
+
+void ExamineClipboard() {
+  clipboardExamination.timer = 0;
+  if (!GetFlag(Desktop(), Control::选择框1, Property::Checked)) return;
+  if (OnClipboardChanged()) return;
+  Timers* timers = Installed().timers;
+  if (timers != nullptr && clipboardExamination.waitedMs < kClipboardRetryLimitMs) {
+    clipboardExamination.waitedMs += kClipboardRetryMs;
+    clipboardExamination.timer = timers->Start(kClipboardRetryMs, ExamineClipboard);
+    if (clipboardExamination.timer != 0) return;
+  }
+  AppendLog(kClipboardUnreadLog);
+}
+
 }  // namespace
 
 Text NormalizeTypedLink(std::string_view text) {
   return ReplaceMany(RemoveBlanks(text), {{" ", ""}, {"：", ":"}, {"密码", "提取码"}});
 }
 
-void OnLinkTextChanged() {
-  const Text typed = GetContent(Desktop(), Control::编辑框1);
-  const Text t = NormalizeTypedLink(typed);
-  if (t != LastLinkMarker) {
-    AppendLog("已获取：" + t);
-    RecognizeShareLink("a" + t, typed);
-  } else {
-    // Taken already; the clipboard stays as the user left it.
-    AppendLog("已获取该条内容");
+bool IsOneKeyEdit(std::string_view before, std::string_view after) {
+  const bool added = after.size() > before.size();
+  const std::string_view longer = added ? after : before;
+  const std::string_view shorter = added ? before : after;
+  if (longer.size() == shorter.size() || longer.size() > shorter.size() + 2) return false;
+  // Character by character, so that a common first byte never splits a character.
+  std::size_t at = 0;
+  while (at < shorter.size()) {
+    const std::size_t width = CharacterWidth(longer, at);
+    if (CharacterWidth(shorter, at) != width || longer.compare(at, width, shorter, at, width) != 0) {
+      break;
+    }
+    at += width;
   }
+  const std::size_t width = CharacterWidth(longer, at);
+  return longer.size() == shorter.size() + width && longer.substr(at + width) == shorter.substr(at);
 }
 
-void OnLinkBoxMouseDown(int /*x*/, int /*y*/, int /*keys*/) {
-  SetContent(Desktop(), Control::编辑框1, Text{});
+void OnLinkTextChanged() {
+  const Text typed = GetContent(Desktop(), Control::编辑框1);
+  const bool oneKey = IsOneKeyEdit(linkIntake.lastSeen, typed);
+  linkIntake.lastSeen = typed;
+  linkIntake.hasFailedAtRest = false;
+  CancelRest();
+  if (oneKey) {
+    if (Timers* timers = Installed().timers) {
+      linkIntake.restTimer = timers->Start(kTypingRestMs, OnTypingRested);
+      if (linkIntake.restTimer != 0) return;
+    }
+  }
+  TakeLinkBox(FailureReport::kMessageBox);
+}
+
+void OnLinkBoxEnter() {
+  const bool typing = linkIntake.restTimer != 0;
+  const bool failed = linkIntake.hasFailedAtRest &&
+                      linkIntake.failedAtRest == GetContent(Desktop(), Control::编辑框1);
+  CancelRest();
+  linkIntake.hasFailedAtRest = false;
+  // Otherwise the text was taken already, and a link asked for once.
+  if (typing || failed) TakeLinkBox(FailureReport::kMessageBox);
 }
 
 void OnTrayEvent(int code) {
@@ -44,7 +131,9 @@ void OnTrayEvent(int code) {
       Desktop().SetProperty(Control::主窗口, Property::Visible, true);
       break;
     case kTrayRightUp:
-      // Whatever the jobs wait for, the way out is now: their requests are closed.
+      // The clipboard first: no copy is taken once the icon has gone. Whatever the
+      // jobs wait for, the way out is now: their requests are closed.
+      Desktop().StopClipboardListener();
       SessionJobs().CancelAll();
       Desktop().SetTrayIcon(false, Text{});
       AppendLog(kEndedByUserLog);
@@ -62,9 +151,11 @@ bool OnUserCloseQuery() {
 }
 
 bool OnCloseQuery() {
-  Desktop().LeaveClipboardChain();
+  Desktop().StopClipboardListener();
   return true;
 }
+
+void OnSessionEnding() { Desktop().StopClipboardListener(); }
 
 void OnWindowDestroying() {
   AppendLog(kEndedBySystemLog);
@@ -73,8 +164,13 @@ void OnWindowDestroying() {
 }
 
 void OnClipboardNotification() {
-  if (!GetFlag(Desktop(), Control::选择框1, Property::Checked)) return;
-  OnClipboardChanged();
+  Timers* timers = Installed().timers;
+  // A change not examined yet is gone from the clipboard: this one takes its place.
+  if (clipboardExamination.timer != 0 && timers != nullptr) timers->Cancel(clipboardExamination.timer);
+  clipboardExamination = {};
+  if (timers != nullptr) clipboardExamination.timer = timers->Start(0, ExamineClipboard);
+  // Without a timer the change is examined now rather than lost.
+  if (clipboardExamination.timer == 0) ExamineClipboard();
 }
 
 // The five pairs {"\r\n", ""}, {"\n", ""}, {"密码", "提取码"}, {"：", ":"}, {" ", ""}
@@ -176,10 +272,12 @@ bool MayHoldCopiedLink(std::string_view text) {
   return false;
 }
 
-void OnClipboardChanged() {
+bool OnClipboardChanged() {
   DesktopServices& desktop = Desktop();
-  if (!desktop.ClipboardHasText()) return;
-  const Text copied = desktop.GetClipboardText();
+  if (!desktop.ClipboardHasText()) return true;
+  const std::optional<Text> read = desktop.GetClipboardText();
+  if (!read) return false;
+  const Text& copied = *read;
   // Most copies hold no link: those end here, without a normalised copy of them.
   Text t;
   bool holdsLink = false;
@@ -189,12 +287,13 @@ void OnClipboardChanged() {
   }
   if (!holdsLink) {
     // Other spellings of a link: another host name or case, http, a redirect.
-    if (!std::holds_alternative<ShareLink>(ParseShareLink(copied))) return;
+    if (!std::holds_alternative<ShareLink>(ParseShareLink(copied))) return true;
     if (t.empty()) t = NormalizeClipboardLink(copied);
   }
   AppendLog(kClipboardLogPrefix + t);
   Text candidate = "a" + t;
   if (LastLinkMarker != candidate) RecognizeShareLink(candidate, copied);
+  return true;
 }
 
 Text HelpText() {
@@ -208,7 +307,7 @@ Text HelpText() {
 
 void OnWindowCreated() {
   SetContent(Desktop(), Control::编辑框2, HelpText());
-  Desktop().JoinClipboardChain();
+  Desktop().StartClipboardListener();
 }
 
 void OnWindowShown() { Desktop().SetTrayIcon(true, kFirstTooltip); }
@@ -218,6 +317,12 @@ void OnIdmButtonClicked() { Desktop().OpenUrl(QV_DOWNLOAD_PAGE_URL); }
 void OnProgramExit() {
   // Swapped with a fresh value so the storage is given back, not only emptied.
   Text().swap(LastLinkMarker);
+  ResetIntakes();
+}
+
+void ResetIntakes() {
+  linkIntake = {};
+  clipboardExamination = {};
 }
 
 }  // namespace qv

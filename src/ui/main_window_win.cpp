@@ -242,7 +242,8 @@ void MainWindow::BindControl(const ControlLayout& layout, HWND control) {
       if (named != nullptr) desktop_.AttachEditBox(named->control, *box);
       if (layout.id == kId编辑框1) {
         box->onTextChanged = OnLinkTextChanged;
-        box->onMouseDown = OnLinkBoxMouseDown;
+        box->onEnter = OnLinkBoxEnter;
+        box->selectAllOnFirstClick = true;
         // No length limit on the link box.
         ::SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
         linkBox_ = box.get();
@@ -391,12 +392,13 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (!OnCloseQuery()) return 0;
       ::DestroyWindow(window_);
       return 0;
-    case WM_QUERYENDSESSION: {
-      LRESULT agreed = ::DefWindowProcW(window_, message, wParam, lParam);
-      if (!agreed) return agreed;
-      return OnCloseQuery() ? TRUE : FALSE;
-    }
+    case WM_QUERYENDSESSION:
+      // Only a question: another program may still cancel the end, and the program
+      // then watches on. What ends comes with WM_ENDSESSION.
+      // https://learn.microsoft.com/windows/win32/shutdown/wm-endsession
+      return ::DefWindowProcW(window_, message, wParam, lParam);
     case WM_ENDSESSION:
+      if (wParam != FALSE) OnSessionEnding();
       return 0;
     case WM_DESTROY:
       OnWindowDestroying();

@@ -10,8 +10,9 @@
 #include "platform/internet.h"
 #include "platform/runtime.h"
 #include "platform/win32/single_instance_win.h"
-#include "platform/win32/worker_win.h"
 #include "jobs/jobs.h"
+#include "platform/win32/timers_win.h"
+#include "platform/win32/worker_win.h"
 #include "ui/handlers.h"
 #include "ui/main_window_win.h"
 #include "ui/window_ids.h"
@@ -45,10 +46,13 @@ int StartUp() {
   ::InitCommonControlsEx(&controls);
 
   static win::WindowsDesktop desktop(kTrayIconId, kTrayCallbackMessage);
+  // On this thread, the window's: the timers fire from its loop.
+  static win::WindowTimers timers(kTimersWindowClass, &desktop.Pump());
   Services& services = Installed();
   services.desktop = &desktop;
   services.clock = &SystemClock();
   services.internet = &SystemInternet();
+  services.timers = &timers;
   services.runResolution = [](const Text& shareId, const Text& extractionCode) {
     SessionJobs().Add(shareId, extractionCode);
   };

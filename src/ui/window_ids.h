@@ -7,6 +7,8 @@ namespace qv {
 
 inline constexpr wchar_t kMainWindowClass[] = L"QuorvexMainWindow";
 inline constexpr wchar_t kMainWindowTitle[] = L"QuorvexV1.3";
+// The message-only window whose WM_TIMER messages fire the program's timers.
+inline constexpr wchar_t kTimersWindowClass[] = L"QuorvexTimers";
 
 // Control identifiers (GetDlgCtrlID), one per control of the main window.
 enum ControlId : int {

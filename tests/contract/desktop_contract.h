@@ -7,12 +7,14 @@
 //     Text ShownTooltip();   // what the tray icon shows now
 //     void Settle();         // lets queued window work happen
 //     void Wait(int milliseconds);
+//     void HoldClipboard(bool held);  // another program opens or closes the clipboard
 //   };
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,11 +50,30 @@ TYPED_TEST_P(DesktopContract, ClipboardTextRoundTrips) {
   for (const Text& text : texts) {
     desktop.SetClipboardText(text);
     EXPECT_TRUE(desktop.ClipboardHasText()) << text;
-    EXPECT_EQ(desktop.GetClipboardText(), text);
+    EXPECT_EQ(desktop.GetClipboardText(), std::optional<Text>(text));
   }
   desktop.ClearClipboard();
   EXPECT_FALSE(desktop.ClipboardHasText());
-  EXPECT_EQ(desktop.GetClipboardText(), "");
+  EXPECT_EQ(desktop.GetClipboardText(), std::optional<Text>(""));
+}
+
+// Another program that has the clipboard open is told apart from a clipboard without
+// text, and the read does not wait for it to let go.
+TYPED_TEST_P(DesktopContract, AClipboardHeldElsewhereIsUnreadableNotEmpty) {
+  DesktopServices& desktop = this->desktop();
+  desktop.SetClipboardText("held text");
+  this->harness.HoldClipboard(true);
+  EXPECT_TRUE(desktop.ClipboardHasText()) << "asked without opening it";
+  EXPECT_EQ(desktop.GetClipboardText(), std::nullopt);
+  this->harness.HoldClipboard(false);
+  EXPECT_EQ(desktop.GetClipboardText(), std::optional<Text>("held text"));
+
+  desktop.ClearClipboard();
+  this->harness.HoldClipboard(true);
+  EXPECT_FALSE(desktop.ClipboardHasText());
+  EXPECT_EQ(desktop.GetClipboardText(), std::nullopt);
+  this->harness.HoldClipboard(false);
+  EXPECT_EQ(desktop.GetClipboardText(), std::optional<Text>(""));
 }
 
 TYPED_TEST_P(DesktopContract, TooltipKeeps62BytesAndNoHalfCharacter) {
@@ -144,6 +165,7 @@ TYPED_TEST_P(DesktopContract, AValueOfTheWrongTypeIsIgnored) {
 }
 
 REGISTER_TYPED_TEST_SUITE_P(DesktopContract, ClipboardTextRoundTrips,
+                            AClipboardHeldElsewhereIsUnreadableNotEmpty,
                             TooltipKeeps62BytesAndNoHalfCharacter,
                             AContentWriteRaisesTheHandlerOnceWithTheTextInPlace,
                             VisibleIsAskedAndSetPerControl, AValueOfTheWrongTypeIsIgnored);

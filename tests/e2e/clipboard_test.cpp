@@ -1,7 +1,10 @@
 // Share links copied anywhere while 选择框1 is ticked, and everything else that is
-// copied. A viewer of the driver's own, registered before the program, tells when the
-// program has had a clipboard change: the program passes each notification on.
+// copied. The program listens to the clipboard; a viewer of the driver's own in the
+// old chain hears of every change beside it, whatever the program does.
+#include <algorithm>
+
 #include "e2e_support.h"
+#include "hardening_support.h"
 #include "resolver_log.h"
 
 namespace qv::e2e {
@@ -15,20 +18,13 @@ class Clipboard : public ::testing::Test {
   }
   void TearDown() override { EndFromTray(program); }
 
-  // Copies the text and returns once the program's window has handled the change: the
-  // notification has come down the chain, and a message sent afterwards is answered.
+  // Copies the text and returns once the program's examination of it has run.
   // Only for texts whose handling shows no message box and runs no resolution.
   ::testing::AssertionResult CopyAndSettle(std::string_view text) {
-    const long before = viewer.Notifications();
-    if (!SetClipboardText(text)) return ::testing::AssertionFailure() << "cannot copy";
-    if (!WaitUntil([&] { return viewer.Notifications() > before; }, 10_s)) {
-      return ::testing::AssertionFailure() << "the change was not passed down the viewer chain";
-    }
-    if (!program.Responds(10_s)) return ::testing::AssertionFailure() << "the window did not answer";
-    return ::testing::AssertionSuccess();
+    return e2e::CopyAndSettle(program, viewer, text);
   }
 
-  ClipboardViewer viewer;  // before the program, so it stands behind it in the chain
+  ClipboardViewer viewer;
   Program program;
 };
 
@@ -104,6 +100,94 @@ TEST_F(Clipboard, UntickedCheckBoxStopsTheMonitorAndTickingResumesIt) {
       texts::kTakenFromClipboard + Utf8(u8"链接:") + ShortLink("1Unticked") + Utf8(u8"提取码:un11"),
       10_s));
   EXPECT_TRUE(program.WaitForLogMessage(texts::kRunSucceeded, 20_s));
+}
+
+// Another program's copy, on a thread of its own: it changes the clipboard and at once
+// opens it again, and keeps it open until told to let go.
+class HeldCopy {
+ public:
+  explicit HeldCopy(std::string text) : text_(std::move(text)) {
+    thread_ = CreateThread(nullptr, 0, &HeldCopy::Run, this, 0, nullptr);
+  }
+  ~HeldCopy() { LetGo(); }
+  // True when the copy was made and held.
+  bool LetGo() {
+    if (!thread_) return false;
+    SetEvent(letGo_);
+    WaitForSingleObject(thread_, INFINITE);
+    DWORD code = 1;
+    GetExitCodeThread(thread_, &code);
+    CloseHandle(thread_);
+    CloseHandle(letGo_);
+    thread_ = nullptr;
+    return code == 0;
+  }
+
+ private:
+  static DWORD WINAPI Run(void* parameter) {
+    auto* self = static_cast<HeldCopy*>(parameter);
+    if (!WaitUntil([] { return OpenClipboard(nullptr) != FALSE; }, 5_s, 1_ms)) return 1;
+    bool stored = false;
+    if (EmptyClipboard()) {
+      if (HGLOBAL memory = GlobalUnicodeText(Wide(self->text_))) {
+        stored = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+        if (!stored) GlobalFree(memory);
+      }
+    }
+    CloseClipboard();
+    // Before the program's timer lets it read.
+    const bool reopened = OpenClipboard(nullptr) != FALSE;
+    WaitForSingleObject(self->letGo_, INFINITE);
+    if (reopened) CloseClipboard();
+    return stored && reopened ? 0 : 1;
+  }
+
+  std::string text_;
+  HANDLE letGo_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE thread_ = nullptr;
+};
+
+// Another program keeps the clipboard open right after its change, as clipboard
+// managers do to read it. The program tries again on its timers until it lets go.
+TEST_F(Clipboard, ALinkCopiedWhileAnotherProgramHoldsTheClipboardIsNotLost) {
+  ResolverLog resolver;
+  ASSERT_TRUE(resolver.Available());
+  // The hold has to come before the program's first read, which follows the change
+  // on a timer: a copy whose first read came first is tried again with another link.
+  bool held = false;
+  for (int attempt = 0; attempt < 5 && !held; ++attempt) {
+    SCOPED_TRACE(attempt);
+    const std::string id = "1HeldOpen-" + std::to_string(attempt);
+    const std::string link = ShortLink(id) + "#ho42";
+    const long updates = program.ClipboardUpdates();
+    const long fires = program.TimerFires();
+    HeldCopy holder(link);
+    const std::string taken = texts::kTakenFromClipboard + link;
+    const auto logged = [&] {
+      const auto messages = program.LogMessages();
+      return std::find(messages.begin(), messages.end(), taken) != messages.end();
+    };
+    // Held until the program has read in vain and tried again, or read it already.
+    const bool waited = WaitUntil(
+        [&] {
+          return (program.ClipboardUpdates() > updates && program.TimerFires() >= fires + 2) ||
+                 logged();
+        },
+        10_s, 1_ms);
+    held = waited && !logged();
+    ASSERT_TRUE(holder.LetGo()) << "cannot copy and hold the clipboard";
+    ASSERT_TRUE(waited) << "the program neither read nor retried";
+    ASSERT_TRUE(program.WaitForLogMessage(taken, 10_s)) << "the link was lost";
+    ASSERT_TRUE(resolver.WaitForRequests(static_cast<std::size_t>(attempt) + 1, 10_s));
+    EXPECT_EQ(resolver.Requests().back().share, id);
+    EXPECT_EQ(resolver.Requests().back().pwd, "ho42");
+    ASSERT_TRUE(program.WaitForLogMessage(texts::kRunSucceeded, 20_s, attempt + 1));
+  }
+  EXPECT_TRUE(held) << "the hold never came before the program's first read";
+  const auto messages = program.LogMessages();
+  EXPECT_EQ(std::count(messages.begin(), messages.end(),
+                       Utf8(u8"剪贴板正被其他程序占用，没能读取复制的内容……")),
+            0);
 }
 
 }  // namespace

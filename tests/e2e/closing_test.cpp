@@ -1,8 +1,9 @@
 // Closing hides the window in the tray, the tray icon brings it back or ends the
-// program, and a session end takes the window out of the clipboard-viewer chain.
+// program, and only a session end that happens stops the clipboard listener.
 #include <functional>
 
 #include "e2e_support.h"
+#include "resolver_log.h"
 
 namespace qv::e2e {
 namespace {
@@ -63,32 +64,48 @@ TEST(TrayRightClick, EndsTheProgramWithExitCodeZero) {
   }
 }
 
-TEST(SessionEnd, WindowAgreesAndLeavesTheViewerChainWhichItPassedOnBefore) {
-  ClipboardViewer viewer;  // registered before the program: the program's next viewer
+TEST(SessionEnd, ACancelledEndLeavesTheProgramWatchingAndTheEndItselfStopsIt) {
+  ClipboardViewer viewer;  // a viewer of the old chain, heard beside the program
   ASSERT_NE(viewer.Window(), nullptr);
   Program program;
   ASSERT_EQ(program.Start(), "");
-  EXPECT_EQ(GetClipboardViewer(), program.Window()) << "the program heads the chain";
+  ResolverLog resolver;
+  ASSERT_TRUE(resolver.Available());
+  EXPECT_NE(GetClipboardViewer(), program.Window()) << "the program joined the viewer chain";
 
-  // While the program is in the chain, a viewer behind it still hears of changes.
-  long before = viewer.Notifications();
-  ASSERT_TRUE(SetClipboardText("first change"));
-  EXPECT_TRUE(WaitUntil([&] { return viewer.Notifications() > before; }, 10_s));
-
+  // Asked, agreed, and then cancelled by another program: the program watches on.
   DWORD_PTR answer = 0;
   ASSERT_TRUE(SendMessageTimeoutW(program.Window(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
                                   SMTO_NORMAL, 10000, &answer));
   EXPECT_NE(answer, 0u) << "the window refuses the session end";
-  EXPECT_EQ(GetClipboardViewer(), viewer.Window()) << "the program is still in the chain";
+  ASSERT_TRUE(SendMessageTimeoutW(program.Window(), WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF,
+                                  SMTO_NORMAL, 10000, &answer));
+  const std::string link = Utf8(u8"链接: ") + ShortLink("1AfterCancel") + Utf8(u8" 提取码: ca11");
+  ASSERT_TRUE(SetClipboardText(link));
+  EXPECT_TRUE(program.WaitForLogMessage(
+      texts::kTakenFromClipboard + Utf8(u8"链接:") + ShortLink("1AfterCancel") + Utf8(u8"提取码:ca11"),
+      10_s))
+      << "a cancelled session end stopped the watching";
+  ASSERT_TRUE(resolver.WaitForRequests(1, 10_s));
+  ASSERT_TRUE(program.WaitForLogMessage(texts::kRunSucceeded, 20_s));
 
-  // Out of the chain: a copied link reaches the driver's viewer but not the program.
-  before = viewer.Notifications();
+  // The end for sure: no change is heard from then on, while other viewers still are.
+  ASSERT_TRUE(SendMessageTimeoutW(program.Window(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
+                                  SMTO_NORMAL, 10000, &answer));
+  ASSERT_TRUE(SendMessageTimeoutW(program.Window(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF,
+                                  SMTO_NORMAL, 10000, &answer));
+  const std::size_t logged = program.LogMessages().size();
+  const long updates = program.ClipboardUpdates();
+  const long before = viewer.Notifications();
   ASSERT_TRUE(SetClipboardText(Utf8(u8"链接: ") + ShortLink("1AfterLogoff") + Utf8(u8" 提取码: lo99")));
   EXPECT_TRUE(WaitUntil([&] { return viewer.Notifications() > before; }, 10_s));
-  ASSERT_TRUE(program.Responds(10_s));
-  EXPECT_EQ(program.LogText(), "") << "no log line on the session-end path";
+  // The system posts to its listeners before the change returns: a message posted
+  // now comes after any such notification.
+  ASSERT_EQ(program.Settle(), "");
+  EXPECT_EQ(program.ClipboardUpdates(), updates) << "still listening after the session end";
+  EXPECT_EQ(program.LogMessages().size(), logged) << "a log line on the session-end path";
+  EXPECT_EQ(resolver.Requests().size(), 1u);
   EXPECT_TRUE(program.Running());
-  EXPECT_TRUE(program.Visible());
   EXPECT_TRUE(program.TrayIconShown()) << "the icon stays on the session-end path";
   EndFromTray(program);
 }

@@ -526,6 +526,7 @@ bool TrayIconExists(HWND owner, UINT id) {
 Program::~Program() {
   Kill();
   if (mirrorHook_) UnhookWindowsHookEx(mirrorHook_);
+  if (dispatchHook_) UnhookWindowsHookEx(dispatchHook_);
   if (mirrorView_) UnmapViewOfFile(mirrorView_);
   if (mirrorMapping_) CloseHandle(mirrorMapping_);
   if (mirrorLock_) CloseHandle(mirrorLock_);
@@ -596,6 +597,10 @@ std::string Program::Start(Claim claim) {
   if (!procedure || !mirrorView_) return "cannot load log_mirror.dll";
   mirrorHook_ = SetWindowsHookExW(WH_CALLWNDPROCRET, procedure, library, threadId_);
   if (!mirrorHook_) return "cannot hook the log mirror into the program";
+  const auto counter = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(
+      GetProcAddress(library, mirror::kDispatchHookProcedure)));
+  dispatchHook_ = counter ? SetWindowsHookExW(WH_GETMESSAGE, counter, library, threadId_) : nullptr;
+  if (!dispatchHook_) return "cannot hook the dispatch counter into the program";
 
   // The icon is added before the window shows; the shell may take a moment to list it.
   FindTrayIconAgain(iconsBefore, 5_s);
@@ -695,6 +700,49 @@ bool Program::WaitForLogMessage(std::string_view message, Millis timeout, int co
         return std::count(messages.begin(), messages.end(), message) >= count;
       },
       timeout);
+}
+
+namespace {
+
+const mirror::Dispatches* DispatchesOf(const void* view) {
+  return view ? &static_cast<const mirror::Header*>(view)->dispatches : nullptr;
+}
+
+}  // namespace
+
+long Program::ClipboardUpdates() const {
+  const auto* counts = DispatchesOf(mirrorView_);
+  return counts ? counts->clipboardUpdates : 0;
+}
+
+long Program::TimerFires() const {
+  const auto* counts = DispatchesOf(mirrorView_);
+  return counts ? counts->timerFires : 0;
+}
+
+std::string Program::WaitForClipboardExamined(long updatesBefore, Millis timeout) const {
+  const auto* counts = DispatchesOf(mirrorView_);
+  if (!counts) return "no dispatch counts";
+  if (!WaitUntil([&] { return counts->clipboardUpdates > updatesBefore; }, timeout, 1_ms)) {
+    return "the program heard of no clipboard change";
+  }
+  // The examination runs on the first of the timers after the update.
+  if (!WaitUntil([&] { return counts->lastTimer > counts->lastUpdate; }, timeout, 1_ms)) {
+    return "no examination followed the change";
+  }
+  // Taken after the examination's timer: its handling has returned.
+  return Settle(timeout);
+}
+
+std::string Program::Settle(Millis timeout) const {
+  const auto* counts = DispatchesOf(mirrorView_);
+  if (!counts) return "no dispatch counts";
+  const LONG before = counts->probes;
+  if (!PostMessageW(window_, WM_NULL, 0, 0)) return "cannot post";
+  if (!WaitUntil([&] { return counts->probes > before; }, timeout, 1_ms)) {
+    return "the window took no posted message";
+  }
+  return {};
 }
 
 AsyncSend Program::SetLinkText(std::string_view utf8) const {

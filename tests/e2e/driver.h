@@ -224,6 +224,20 @@ class Program {
   // Waits until the message stands in the log at least count times.
   bool WaitForLogMessage(std::string_view message, Millis timeout, int count = 1) const;
 
+  // The program's thread as the dispatch hook counted it: clipboard updates and timer
+  // firings taken from its queue so far.
+  [[nodiscard]] long ClipboardUpdates() const;
+  [[nodiscard]] long TimerFires() const;
+  // Posts a message to the window and waits until the thread has taken it: whatever
+  // was posted before it has been handled (outside a message box's loop). Empty on
+  // success, else the reason.
+  [[nodiscard]] std::string Settle(Millis timeout = 10_s) const;
+  // Waits until a clipboard update after the first `updatesBefore` has been taken,
+  // the examination's timer after it has fired, and its handling has returned: a
+  // message posted afterwards is taken too. Only for examinations that open no
+  // message box. Empty on success, else the reason.
+  [[nodiscard]] std::string WaitForClipboardExamined(long updatesBefore, Millis timeout) const;
+
   // Types into the link box (WM_SETTEXT, so the box reports a change).
   AsyncSend SetLinkText(std::string_view utf8) const;
 
@@ -265,6 +279,7 @@ class Program {
   HWND window_ = nullptr;
   HWND trayIconWindow_ = nullptr;
   HHOOK mirrorHook_ = nullptr;
+  HHOOK dispatchHook_ = nullptr;
   HANDLE mirrorMapping_ = nullptr;
   HANDLE mirrorLock_ = nullptr;
   const void* mirrorView_ = nullptr;

@@ -15,21 +15,22 @@
 
 namespace qv::e2e {
 
-// Changes the clipboard and returns once the program has examined the change: the
-// notification has come down the viewer chain (the program passes it on first), and
-// a message sent afterwards is answered. Only for changes whose handling shows no
-// message box and runs no resolution; big texts get a longer timeout.
+// Changes the clipboard and returns once the program has examined the change: its
+// examination has run and returned, as the dispatch hook saw it, and the driver's
+// viewer heard of the change too. Only for changes whose handling shows no message
+// box and runs no resolution; big texts get a longer timeout.
 inline ::testing::AssertionResult ChangeAndSettle(const Program& program,
                                                   const ClipboardViewer& viewer,
                                                   const std::function<bool()>& change,
                                                   Millis timeout = 10_s) {
   const long before = viewer.Notifications();
+  const long updates = program.ClipboardUpdates();
   if (!change()) return ::testing::AssertionFailure() << "cannot change the clipboard";
-  if (!WaitUntil([&] { return viewer.Notifications() > before; }, timeout, 1_ms)) {
-    return ::testing::AssertionFailure() << "the change was not passed down the viewer chain";
+  if (std::string failed = program.WaitForClipboardExamined(updates, timeout); !failed.empty()) {
+    return ::testing::AssertionFailure() << failed;
   }
-  if (!program.Responds(timeout)) {
-    return ::testing::AssertionFailure() << "the window did not answer";
+  if (!WaitUntil([&] { return viewer.Notifications() > before; }, timeout, 1_ms)) {
+    return ::testing::AssertionFailure() << "the driver's viewer heard of no change";
   }
   return ::testing::AssertionSuccess();
 }

@@ -70,7 +70,7 @@ TEST(SecondCopy, EndsWithZeroAndBringsTheRunningWindowForward) {
     EXPECT_FALSE(IsIconic(program.Window()));
     EXPECT_EQ(MainWindows(), std::vector<HWND>{program.Window()});
     EXPECT_EQ(TrayIconWindows().size(), icons) << "a second tray icon";
-    EXPECT_EQ(GetClipboardViewer(), program.Window()) << "a second clipboard watcher";
+    EXPECT_NE(GetClipboardViewer(), program.Window()) << "the program joined the viewer chain";
     EXPECT_TRUE(program.Responds(10_s));
     EndFromTray(program);
   }
@@ -104,7 +104,7 @@ TEST(SecondCopy, OfTwoStartedTogetherOneRunsOn) {
   EXPECT_TRUE(survivor.Running());
   EXPECT_EQ(MainWindows(), std::vector<HWND>{window});
   EXPECT_TRUE(WaitUntil([&] { return TrayIconWindows().size() == icons + 1; }, 10_s));
-  EXPECT_EQ(GetClipboardViewer(), window);
+  EXPECT_NE(GetClipboardViewer(), window) << "the program joined the viewer chain";
 
   PostMessageW(window, kTrayCallbackMessage, kTrayIconId, WM_RBUTTONUP);
   EXPECT_EQ(survivor.WaitForExit(15_s), 0u);

@@ -20,6 +20,7 @@ struct FakeHarness {
   }
   void Settle() {}
   void Wait(int) {}
+  void HoldClipboard(bool held) { desktop.clipboardHeldElsewhere = held; }
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Fake, DesktopContract, FakeHarness);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fakes/fake_desktop.h"
+#include "fakes/fake_timers.h"
 #include "links/links.h"
 #include "ui/constants.h"
 
@@ -28,8 +29,8 @@ TEST(OnTrayEvent, LeftClickShowsRightClickEndsOthersDoNothing) {
       {1, false, {"show window"}},
       {1, true, {"show window"}},
       {2, false, {}},  // the double click's own releases show the window
-      {3, false, {"tray removed", "log: 程序被人结束！", "exit 0"}},
-      {3, true, {"tray removed", "log: 程序被人结束！", "exit 0"}},
+      {3, false, {"stop clipboard listener", "tray removed", "log: 程序被人结束！", "exit 0"}},
+      {3, true, {"stop clipboard listener", "tray removed", "log: 程序被人结束！", "exit 0"}},
       {0, false, {}},
       {4, true, {}},
   };
@@ -51,13 +52,16 @@ TEST(CloseProtocol, UserCloseHidesToTheTrayAndRefuses) {
   EXPECT_TRUE(desk.visible);
   // Showing the window again keeps the hidden-state tooltip.
   EXPECT_EQ(desk.trayCalls.back().tooltip, "Brantwell（左键打开右键退出）");
-  EXPECT_EQ(desk.chainLeaves, 0);
+  EXPECT_EQ(desk.listenerStops, 0);
 }
 
-TEST(CloseProtocol, SystemCloseLeavesTheClipboardChainAndAgrees) {
+TEST(CloseProtocol, SystemCloseAndTheSessionsEndStopTheClipboardListener) {
   FakeDesktop desk;
   EXPECT_TRUE(OnCloseQuery());
-  EXPECT_EQ(desk.events, Events{"leave clipboard chain"});
+  EXPECT_EQ(desk.events, Events{"stop clipboard listener"});
+  FakeDesktop ending;
+  OnSessionEnding();
+  EXPECT_EQ(ending.events, Events{"stop clipboard listener"});
 }
 
 TEST(CloseProtocol, TheTwoEndsOrderLogLineAndIconRemovalOppositely) {
@@ -67,16 +71,18 @@ TEST(CloseProtocol, TheTwoEndsOrderLogLineAndIconRemovalOppositely) {
 
   FakeDesktop rightClicked;
   OnTrayEvent(kTrayRightUp);
-  EXPECT_EQ(rightClicked.events, (Events{"tray removed", "log: 程序被人结束！", "exit 0"}));
+  // Out of the clipboard before the icon goes: no copy is taken by a program on its way out.
+  EXPECT_EQ(rightClicked.events, (Events{"stop clipboard listener", "tray removed",
+                                         "log: 程序被人结束！", "exit 0"}));
 }
 
-TEST(OnWindowCreated, FillsTheHelpBoxAndJoinsTheChainThenTheShownWindowGetsItsIcon) {
+TEST(OnWindowCreated, FillsTheHelpBoxAndListensToTheClipboardThenTheShownWindowGetsItsIcon) {
   FakeDesktop desk;
   OnWindowCreated();
-  EXPECT_EQ(desk.events, (Events{"set box: " + HelpText(), "join clipboard chain"}));
+  EXPECT_EQ(desk.events, (Events{"set box: " + HelpText(), "start clipboard listener"}));
   EXPECT_EQ(desk.helpBox, HelpText());
   OnWindowShown();
-  EXPECT_EQ(desk.events, (Events{"set box: " + HelpText(), "join clipboard chain",
+  EXPECT_EQ(desk.events, (Events{"set box: " + HelpText(), "start clipboard listener",
                                  "tray: Brantwell-左键打开右键退出"}));
   EXPECT_TRUE(desk.LogEntries().empty());
 }
@@ -228,7 +234,8 @@ TEST(MayHoldCopiedLink, NeverSaysNoToATextWhoseNormalisedFormHoldsTheLink) {
 }
 
 // A copy as the system reports it: the clipboard changes and the window procedure
-// forwards WM_DRAWCLIPBOARD. Changes the monitor makes itself notify the same way.
+// forwards WM_CLIPBOARDUPDATE; the examination follows from the loop, on a timer.
+// Changes the monitor makes itself notify the same way.
 class ClipboardMonitor : public ::testing::Test {
  protected:
   ClipboardMonitor() {
@@ -238,14 +245,22 @@ class ClipboardMonitor : public ::testing::Test {
     };
   }
 
-  void Copy(const Text& text) {
+  // The notification alone, as the window procedure sees it.
+  void Notify(const Text& text) {
     desk.clipboard = text;
     desk.clipboardHasText = true;
     ++notifications;
     OnClipboardNotification();
   }
+  // The notification and then whatever its timers lead to.
+  void Copy(const Text& text) {
+    Notify(text);
+    while (timers.FireNext()) {
+    }
+  }
 
   FakeDesktop desk;
+  testing::FakeTimers timers;
   int notifications = 0;
 };
 
@@ -340,6 +355,7 @@ TEST_F(ClipboardMonitor, IgnoresChangesWhileUnticked) {
 }
 
 TEST_F(ClipboardMonitor, ACopyDuringAMessageBoxRunsToItsEndFirst) {
+  // A message box's loop fires timers too: the inner copy is examined inside it.
   desk.whileMessageOpen = [this](const Text&) {
     desk.whileMessageOpen = nullptr;
     Copy("https://pan.baidu.com/s/1Inner#abcd");
@@ -354,6 +370,81 @@ TEST_F(ClipboardMonitor, ACopyDuringAMessageBoxRunsToItsEndFirst) {
   };
   EXPECT_EQ(desk.events, expected);
   EXPECT_EQ(desk.clipboard, "https://pan.baidu.com/s/1Inner#abcd");
+}
+
+TEST_F(ClipboardMonitor, TheNotificationOnlyStartsATimerAndTheExaminationFollows) {
+  const Text link = "https://pan.baidu.com/s/1Later#abcd";
+  Notify(link);
+  EXPECT_TRUE(desk.events.empty()) << "examined inside the notification";
+  EXPECT_EQ(desk.clipboardReads, 0);
+  EXPECT_EQ(timers.started, std::vector<std::uint32_t>{0});
+  ASSERT_TRUE(timers.FireNext());
+  EXPECT_EQ(desk.resolutions, (std::vector<std::pair<Text, Text>>{{"1Later", "abcd"}}));
+  EXPECT_EQ(timers.Pending(), 0u);
+}
+
+TEST_F(ClipboardMonitor, ANewerChangeTakesThePlaceOfOneNotYetExamined) {
+  Notify("https://pan.baidu.com/s/1GoneAway#aaaa");
+  Notify("https://pan.baidu.com/s/1KeptHere#bbbb");
+  while (timers.FireNext()) {
+  }
+  EXPECT_EQ(desk.resolutions, (std::vector<std::pair<Text, Text>>{{"1KeptHere", "bbbb"}}));
+  EXPECT_EQ(desk.clipboardReads, 1);
+}
+
+// Another program holds the clipboard open right when it changes: read again on
+// timers, never by waiting, until it lets go or a second has passed.
+TEST_F(ClipboardMonitor, AClipboardHeldOpenIsReadAgainForASecondThenLogged) {
+  const Text link = "https://pan.baidu.com/s/1HeldOpen#wxyz";
+  struct Row {
+    const char* why;
+    std::uint64_t heldMs;  // from the change on
+    bool read;
+  };
+  const Row rows[] = {
+      {"let go at once", 0, true},
+      {"let go after 300 ms", 300, true},
+      {"let go right at the second", 1000, true},
+      {"held longer than a second", 1050, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    FakeDesktop fresh;
+    testing::FakeTimers clock;
+    fresh.clipboard = link;
+    fresh.clipboardHasText = true;
+    fresh.clipboardHeldElsewhere = row.heldMs > 0;
+    OnClipboardNotification();
+    clock.Advance(row.heldMs == 0 ? 0 : row.heldMs - 1);
+    if (row.read && row.heldMs > 0) {
+      EXPECT_TRUE(fresh.LogMessages().empty()) << "given up early";
+    }
+    fresh.clipboardHeldElsewhere = false;
+    clock.Advance(5000);
+    EXPECT_EQ(clock.Pending(), 0u);
+    if (row.read) {
+      EXPECT_EQ(fresh.resolutions, (std::vector<std::pair<Text, Text>>{{"1HeldOpen", "wxyz"}}));
+      EXPECT_EQ(fresh.LogMessages(),
+                std::vector<Text>{"已获取剪贴板内容：https://pan.baidu.com/s/1HeldOpen#wxyz"});
+    } else {
+      EXPECT_TRUE(fresh.resolutions.empty());
+      EXPECT_EQ(fresh.LogMessages(), std::vector<Text>{kClipboardUnreadLog});
+    }
+    // Every wait between reads is a timer of its own: nothing slept.
+    for (std::size_t i = 1; i < clock.started.size(); ++i) {
+      EXPECT_EQ(clock.started[i], kClipboardRetryMs) << i;
+    }
+    EXPECT_LE(clock.started.size() - 1, kClipboardRetryLimitMs / kClipboardRetryMs);
+  }
+}
+
+TEST_F(ClipboardMonitor, AnUntickedBoxAtTheExaminationLeavesTheClipboardUnread) {
+  Notify("https://pan.baidu.com/s/1Unticked");
+  desk.checked = false;
+  while (timers.FireNext()) {
+  }
+  EXPECT_TRUE(desk.events.empty());
+  EXPECT_EQ(desk.clipboardReads, 0);
 }
 
 }  // namespace

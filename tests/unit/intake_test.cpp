@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "fakes/fake_desktop.h"
+#include "fakes/fake_timers.h"
 #include "links/links.h"
+#include "ui/constants.h"
 #include "ui/handlers.h"
 
 namespace qv {
@@ -82,46 +84,136 @@ TEST(OnLinkTextChanged, LogsAndRecognisesOnlyWhatDiffersFromTheMarker) {
   }
 }
 
-TEST(OnLinkBoxMouseDown, EmptiesTheBoxAndRunsTheIntakeOnce) {
+TEST(IsOneKeyEdit, TellsOneCharacterPutInOrTakenOutFromAnythingElse) {
   struct Row {
-    const char* why;
-    bool recognizerHasRun;
-    Events events;
+    Text before;
+    Text after;
+    bool oneKey;
   };
   const Row rows[] = {
-      // A link copied before start survives the click that precedes its paste.
-      {"right after start", false, {"set 编辑框1: ", "log: 已获取该条内容"}},
-      {"after a recognizer run", true, {"set 编辑框1: ", "log: 已获取："}},
+      {"", "h", true},
+      {"https:/", "https://", true},
+      {"https://", "https:/", true},          // a Backspace
+      {"pan.baidu", "pan.bxaidu", true},       // a key in the middle
+      {"链接", "链接：", true},                 // one character of two bytes
+      {"链接", "链x接", true},
+      {"链接", "链", true},
+      {"", "ab", false},                       // a paste of two characters
+      {"", "链接", false},
+      {"abc", "abc", false},                   // the same text written again
+      {"abc", "abd", false},                   // one replaced, not put in
+      {"abc", "", false},
+      {"https://pan", "x", false},             // typed over a selection
+      // The lead byte of 链 (C1 B4) and of 恋 (C1 B5): one byte in common, no character.
+      {"链", "恋链", true},
+      {"链", "链恋", true},
+      {"链", "恋", false},
+      {"\xC1", "\xC1\xB4", false},             // a lone lead byte made whole is no new key
   };
   for (const Row& row : rows) {
-    FakeDesktop desk;
-    if (row.recognizerHasRun) RecognizeShareLink("a");
-    desk.linkBox = "https://pan.baidu.com/s/1Old";
-    desk.clipboard = "https://pan.baidu.com/s/1Copied";
-    desk.clipboardHasText = true;
-    OnLinkBoxMouseDown(10, 12, 0);
-    EXPECT_EQ(desk.clipboard, "https://pan.baidu.com/s/1Copied") << row.why;
-    EXPECT_EQ(desk.events, row.events) << row.why;
-    EXPECT_EQ(desk.linkBox, "") << row.why;
-    EXPECT_TRUE(desk.messages.empty()) << row.why;
+    EXPECT_EQ(IsOneKeyEdit(row.before, row.after), row.oneKey)
+        << ::testing::PrintToString(row.before) << " -> " << ::testing::PrintToString(row.after);
   }
 }
 
-TEST(OnLinkTextChanged, TypingALinkByHandDrawsMessagesOnTheWay) {
-  FakeDesktop desk;
-  const Text link = "https://pan.baidu.com/s/1AbCdE";
-  Text typed;
-  for (char c : link) {
-    typed += c;
-    SetContent(desk, Control::编辑框1, typed);
+// Keys typed one by one into the box, each a change of the box's content.
+class Typing : public ::testing::Test {
+ protected:
+  // Into the desktop installed last; ASCII keys, one byte each.
+  static void Type(std::string_view keys) {
+    auto& installed = static_cast<FakeDesktop&>(Desktop());
+    for (char key : keys) {
+      installed.linkBox.push_back(key);
+      ASSERT_TRUE(installed.onLinkBoxChanged);
+      installed.onLinkBoxChanged();
+    }
   }
-  // "https://pan.baidu.com/" and ".../s" hold no link form yet; from ".../s/" on the
-  // identifier is too short up to its sixth byte.
-  const Text m2 = kNoLinkFormMessage;
-  const Text m3 = kNoIdentifierMessage;
-  EXPECT_EQ(desk.messages, (std::vector<Text>{m2, m2, m3, m3, m3, m3, m3, m3}));
+  void Rest(std::uint64_t ms = kTypingRestMs) { timers.Advance(ms); }
+
+  FakeDesktop desk;
+  testing::FakeTimers timers;
+};
+
+TEST_F(Typing, ALinkTypedByHandIsTakenOnceWhenTypingRests) {
+  const Text link = "https://pan.baidu.com/s/1AbCdE";
+  for (char key : link) {
+    Type(std::string_view(&key, 1));
+    Rest(kTypingRestMs - 1);
+  }
+  EXPECT_TRUE(desk.events.empty()) << "taken before typing rested";
+  Rest(1);
+  EXPECT_EQ(desk.events, (Events{"log: 已获取：" + link, "resolve: 1AbCdE "}));
+}
+
+TEST_F(Typing, AFailureAtRestIsLoggedAndItsBoxComesAtEnter) {
+  struct Row {
+    const char* why;
+    Text typed;
+    Text message;
+    Text failureLog;
+    Text boxAfterEnter;
+  };
+  const Row rows[] = {
+      {"a half link", "https://pan.baidu.com/s/1ab", kNoIdentifierMessage, kNotRecognisedLog,
+       "https://pan.baidu.com/s/1ab"},
+      // Emptied with its box only, never under the user's fingers.
+      {"no share host", "thistextholdsnosharehostatall", kNoOriginMessage, kNoOriginLog, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    FakeDesktop fresh;
+    Type(row.typed);
+    Rest();
+    const Events atRest = {"log: 已获取：" + row.typed, "log: " + row.failureLog};
+    EXPECT_EQ(fresh.events, atRest);
+    EXPECT_TRUE(fresh.messages.empty());
+    EXPECT_EQ(fresh.linkBox, row.typed);
+
+    OnLinkBoxEnter();
+    ASSERT_EQ(fresh.messages, std::vector<Text>{row.message});
+    EXPECT_EQ(fresh.linkBox, row.boxAfterEnter);
+    // A second Enter has nothing new to tell.
+    const std::size_t told = fresh.events.size();
+    OnLinkBoxEnter();
+    EXPECT_EQ(fresh.events.size(), told);
+  }
+}
+
+TEST_F(Typing, EnterTakesTheTextAtOnceWithItsBox) {
+  Type("https://pan.baidu.com/s/1ab");
+  OnLinkBoxEnter();
+  EXPECT_EQ(desk.messages, std::vector<Text>{kNoIdentifierMessage});
+  Rest(5000);
+  EXPECT_EQ(desk.LogMessages(),
+            (std::vector<Text>{"已获取：https://pan.baidu.com/s/1ab", kNotRecognisedLog}))
+      << "the rest timer still ran";
+}
+
+TEST_F(Typing, EnterAfterALinkWasTakenAsksForNothingMore) {
+  Type("https://pan.baidu.com/s/1AbCdE");
+  Rest();
+  OnLinkBoxEnter();
+  EXPECT_EQ(desk.resolutions.size(), 1u);
+  EXPECT_TRUE(desk.messages.empty());
+}
+
+TEST_F(Typing, AChangeOfMoreThanOneCharacterIsTakenAtOnceAndEndsTheTyping) {
+  Type("https://pan.baidu.com/s/1ab");
+  // A paste over the selected text: the box shows its failure at once, as before.
+  SetContent(desk, Control::编辑框1, "https://pan.baidu.com/s/1Pasted#abcd");
+  EXPECT_EQ(desk.resolutions, (std::vector<std::pair<Text, Text>>{{"1Pasted", "abcd"}}));
+  Rest(5000);
+  EXPECT_EQ(desk.resolutions.size(), 1u) << "the half link was taken after all";
+  EXPECT_TRUE(desk.messages.empty());
+
+  SetContent(desk, Control::编辑框1, "https://pan.baidu.com/disk/home");
+  EXPECT_EQ(desk.messages, std::vector<Text>{kNoLinkFormMessage});
+}
+
+TEST_F(Typing, WithoutATimerEveryChangeIsTakenAtOnce) {
+  timers.refuse = true;
+  Type("https://pan.baidu.com/s/1AbCdE");
   EXPECT_EQ(desk.resolutions, (std::vector<std::pair<Text, Text>>{{"1AbCdE", ""}}));
-  EXPECT_EQ(desk.LogMessages().size(), link.size() + desk.messages.size());
 }
 
 }  // namespace

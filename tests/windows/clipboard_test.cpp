@@ -1,7 +1,9 @@
-// The clipboard as text and the clipboard-viewer chain, on the real clipboard.
+// The clipboard as text and the clipboard listener, on the real clipboard.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/win32/clipboard_win.h"
@@ -41,7 +43,7 @@ class ClipboardTest : public ::testing::Test {
     desktop.Attach(Control::主窗口, window.Handle());
     desktop.onClipboardNotification = [this] { ++notifications; };
   }
-  ~ClipboardTest() override { desktop.LeaveClipboardChain(); }
+  ~ClipboardTest() override { desktop.StopClipboardListener(); }
 
   win::WindowsDesktop desktop{kTrayIconId, kTrayCallbackMessage};
   TestWindow window;
@@ -66,7 +68,7 @@ TEST_F(ClipboardTest, ARoundTripKeepsChineseTextAsUnicode) {
     EXPECT_TRUE(desktop.ClipboardHasText());
     // Stored as UTF-16 for every other program, whatever the ANSI code page.
     EXPECT_EQ(ReadUnicode(window.Handle()), sample.wide) << sample.text;
-    EXPECT_EQ(desktop.GetClipboardText(), sample.text);
+    EXPECT_EQ(desktop.GetClipboardText(), std::optional<Text>(sample.text));
   }
 }
 
@@ -75,29 +77,29 @@ TEST_F(ClipboardTest, UnicodeTextFromAnotherProgramReadsAs936) {
     PutForeign(window.Handle(), CF_UNICODETEXT, sample.wide,
                (std::wcslen(sample.wide) + 1) * sizeof(wchar_t));
     EXPECT_TRUE(desktop.ClipboardHasText());
-    EXPECT_EQ(desktop.GetClipboardText(), sample.text);
+    EXPECT_EQ(desktop.GetClipboardText(), std::optional<Text>(sample.text));
   }
   // Characters that 936 lacks become "?"; the text stops at a zero.
   const wchar_t thai[] = L"a\u0E01b";
   PutForeign(window.Handle(), CF_UNICODETEXT, thai, sizeof thai);
-  EXPECT_EQ(desktop.GetClipboardText(), "a?b");
+  EXPECT_EQ(desktop.GetClipboardText(), std::optional<Text>("a?b"));
   const wchar_t withZero[] = L"ab\0cd";
   PutForeign(window.Handle(), CF_UNICODETEXT, withZero, sizeof withZero);
-  EXPECT_EQ(desktop.GetClipboardText(), "ab");
+  EXPECT_EQ(desktop.GetClipboardText(), std::optional<Text>("ab"));
 }
 
 TEST_F(ClipboardTest, AnsiTextFromAnotherProgramIsText) {
   const char ansi[] = "https://pan.baidu.com/s/1abc#k7qe";
   PutForeign(window.Handle(), CF_TEXT, ansi, sizeof ansi);
   EXPECT_TRUE(desktop.ClipboardHasText());
-  EXPECT_EQ(desktop.GetClipboardText(), ansi);
+  EXPECT_EQ(desktop.GetClipboardText(), std::optional<Text>(ansi));
 }
 
 TEST_F(ClipboardTest, ClearingLeavesNoText) {
   desktop.SetClipboardText("something");
   desktop.ClearClipboard();
   EXPECT_FALSE(desktop.ClipboardHasText());
-  EXPECT_EQ(desktop.GetClipboardText(), "");
+  EXPECT_EQ(desktop.GetClipboardText(), std::optional<Text>(""));
 }
 
 // Another thread holds the clipboard open until told to let go.
@@ -110,69 +112,62 @@ DWORD WINAPI HoldClipboard(void* parameter) {
   return opened ? 0 : 1;
 }
 
-TEST_F(ClipboardTest, AClipboardHeldElsewhereGivesTheEmptyText) {
+TEST_F(ClipboardTest, AClipboardHeldElsewhereIsUnreadableAtOnce) {
   desktop.SetClipboardText("held text");
   win::KernelHandle opened(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
   win::KernelHandle release(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
   HANDLE events[] = {opened.Get(), release.Get()};
   win::KernelHandle holder(::CreateThread(nullptr, 0, &HoldClipboard, events, 0, nullptr));
   ::WaitForSingleObject(opened.Get(), INFINITE);
-  EXPECT_EQ(desktop.GetClipboardText(), "");
+  EXPECT_EQ(desktop.GetClipboardText(), std::nullopt);
   ::SetEvent(release.Get());
   ::WaitForSingleObject(holder.Get(), INFINITE);
   DWORD code = 1;
   ::GetExitCodeThread(holder.Get(), &code);
   EXPECT_EQ(code, 0u) << "the other thread could not open the clipboard";
-  EXPECT_EQ(desktop.GetClipboardText(), "held text");
+  EXPECT_EQ(desktop.GetClipboardText(), std::optional<Text>("held text"));
 }
 
-TEST_F(ClipboardTest, OurOwnWriteNotifiesBeforeItReturns) {
-  // SelfWriteFlag is only set around the write: the notification of our own
-  // write-back has to arrive inside it.
-  desktop.JoinClipboardChain();
+bool PumpUntil(const std::function<bool()>& condition) {
+  for (int i = 0; i < 200 && !condition(); ++i) {
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    Pump();
+  }
+  return condition();
+}
+
+TEST_F(ClipboardTest, OurOwnWriteNotifiesFromTheLoopNotInsideTheWrite) {
+  desktop.StartClipboardListener();
   Pump();
   notifications = 0;
   desktop.SetClipboardText("write-back");
-  EXPECT_EQ(notifications, 1);
+  EXPECT_EQ(notifications, 0) << "notified inside the write";
+  ASSERT_TRUE(PumpUntil([&] { return notifications == 1; }));
   desktop.ClearClipboard();
-  EXPECT_EQ(notifications, 2);
-  desktop.LeaveClipboardChain();
-  desktop.SetClipboardText("after leaving");
-  Pump();
-  EXPECT_EQ(notifications, 2);
+  ASSERT_TRUE(PumpUntil([&] { return notifications == 2; }));
 }
 
-TEST_F(ClipboardTest, TheRegistrationsOwnNotificationIsNotExamined) {
-  desktop.JoinClipboardChain();
-  EXPECT_EQ(notifications, 0);
-  // ... but the window's own procedure still gets every message.
-  desktop.SetClipboardText("seen by both");
-  EXPECT_EQ(notifications, 1);
-  EXPECT_GE(window.Count(WM_DRAWCLIPBOARD), 1);
-}
-
-TEST_F(ClipboardTest, ViewersBeforeOursKeepBeingNotified) {
+// Viewers of the old chain and our listener hear of the same change, each from the
+// system: ours is not in the chain, so it can neither delay nor break it.
+TEST_F(ClipboardTest, ViewersInTheChainAreNotifiedBesideTheListener) {
   TestWindow earlier;
   HWND afterEarlier = ::SetClipboardViewer(earlier.Handle());
   Pump();
-  desktop.JoinClipboardChain();
+  desktop.StartClipboardListener();
   Pump();
+  EXPECT_EQ(::GetClipboardViewer(), earlier.Handle()) << "the listener joined the chain";
   earlier.received.clear();
+  notifications = 0;
 
   desktop.SetClipboardText("for everyone");
+  ASSERT_TRUE(PumpUntil([&] { return notifications == 1 && earlier.Count(WM_DRAWCLIPBOARD) == 1; }));
+
+  desktop.StopClipboardListener();
+  desktop.SetClipboardText("after stopping");
+  ASSERT_TRUE(PumpUntil([&] { return earlier.Count(WM_DRAWCLIPBOARD) == 2; }));
   Pump();
   EXPECT_EQ(notifications, 1);
-  EXPECT_EQ(earlier.Count(WM_DRAWCLIPBOARD), 1);
-
-  // The earlier viewer leaves: ours has to skip it from now on.
   ::ChangeClipboardChain(earlier.Handle(), afterEarlier);
-  Pump();
-  EXPECT_EQ(window.Count(WM_CHANGECBCHAIN), 1);
-  earlier.received.clear();
-  desktop.SetClipboardText("after it left");
-  Pump();
-  EXPECT_EQ(notifications, 2);
-  EXPECT_EQ(earlier.Count(WM_DRAWCLIPBOARD), 0);
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ LRESULT CALLBACK TestWindow::Procedure(HWND window, UINT message, WPARAM wParam,
     case WM_KEYDOWN:
     case WM_DRAWCLIPBOARD:
     case WM_CHANGECBCHAIN:
+    case WM_CLIPBOARDUPDATE:
       self->received.push_back(message);
       return 0;
     default:

@@ -23,7 +23,7 @@ class TestWindow {
   HWND AddChild(const wchar_t* windowClass, DWORD style, int id);
 
   // Messages the window's own procedure saw: WM_APP and up, WM_CLOSE, WM_KEYDOWN,
-  // WM_DRAWCLIPBOARD and WM_CHANGECBCHAIN.
+  // WM_DRAWCLIPBOARD, WM_CHANGECBCHAIN and WM_CLIPBOARDUPDATE.
   std::vector<UINT> received;
   [[nodiscard]] int Count(UINT message) const;
 

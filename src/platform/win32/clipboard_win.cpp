@@ -27,12 +27,12 @@ bool ClipboardHasText() {
   return ::IsClipboardFormatAvailable(CF_UNICODETEXT) || ::IsClipboardFormatAvailable(CF_TEXT);
 }
 
-Text GetClipboardText(HWND owner) {
-  OpenClipboardScope open(OpenClipboardRetrying(owner));
-  if (!open) return {};
+std::optional<Text> GetClipboardText(HWND owner) {
+  OpenClipboardScope open(::OpenClipboard(owner) != FALSE);
+  if (!open) return std::nullopt;
   // The system converts CF_TEXT put there by others to CF_UNICODETEXT on request.
   GlobalLockScope lock(::GetClipboardData(CF_UNICODETEXT));
-  if (lock.Data() == nullptr) return {};
+  if (lock.Data() == nullptr) return Text{};
   std::wstring_view text(static_cast<const wchar_t*>(lock.Data()), lock.Size() / sizeof(wchar_t));
   return FromPastedUtf16(text);
 }

@@ -2,6 +2,8 @@
 // travels as CF_UNICODETEXT so it reads right in any ANSI code page.
 #pragma once
 
+#include <optional>
+
 #include "platform/win32/windows_include.h"
 #include "text/text.h"
 
@@ -11,8 +13,9 @@ namespace qv::win {
 [[nodiscard]] bool OpenClipboardRetrying(HWND owner);
 
 [[nodiscard]] bool ClipboardHasText();
-// Empty when the clipboard cannot be opened or holds no text.
-[[nodiscard]] Text GetClipboardText(HWND owner);
+// One OpenClipboard, no retry: nullopt when another program holds the clipboard,
+// empty when it holds no text. The caller retries later, without blocking its thread.
+[[nodiscard]] std::optional<Text> GetClipboardText(HWND owner);
 // owner becomes the clipboard's owner; EmptyClipboard with a null owner would make
 // SetClipboardData fail.
 bool SetClipboardText(HWND owner, const Text& text);

@@ -1,7 +1,6 @@
 #include "platform/win32/controls_win.h"
 
 #include <commctrl.h>
-#include <windowsx.h>
 
 #include <utility>
 
@@ -129,9 +128,28 @@ void EditBox::OnNotify(WORD code) {
 }
 
 bool EditBox::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-  if (message == WM_LBUTTONDOWN) {
-    Raise(onMouseDown, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), static_cast<int>(wParam));
-    return false;  // the box still places the caret
+  if (message == WM_SETFOCUS) {
+    firstClick_ = true;
+  } else if (message == WM_KEYDOWN || message == WM_CHAR) {
+    firstClick_ = false;
+  }
+  if (message == WM_LBUTTONDOWN && selectAllOnFirstClick && std::exchange(firstClick_, false)) {
+    // The box places the caret and takes the mouse first; the selection then spans
+    // the text. Nothing changes in the text, so no EN_CHANGE follows.
+    result = ::DefSubclassProc(Handle(), message, wParam, lParam);
+    ::SendMessageW(Handle(), EM_SETSEL, 0, -1);
+    return true;
+  }
+  const bool singleLine = (::GetWindowLongPtrW(Handle(), GWL_STYLE) & ES_MULTILINE) == 0;
+  if (onEnter && singleLine && message == WM_KEYDOWN && wParam == VK_RETURN) {
+    Raise(onEnter);
+    result = 0;
+    return true;
+  }
+  // The character TranslateMessage makes of it: a single-line box would beep.
+  if (onEnter && singleLine && message == WM_CHAR && wParam == L'\r') {
+    result = 0;
+    return true;
   }
   if (message == WM_PASTE) {
     const auto style = ::GetWindowLongPtrW(Handle(), GWL_STYLE);

@@ -63,8 +63,11 @@ class EditBox final : public ControlWindow {
 
   // The text changed: typed, pasted, put there by another program, or written.
   std::function<void()> onTextChanged;
-  // The left mouse button went down in the box: client coordinates and MK_ flags.
-  std::function<void(int x, int y, int keys)> onMouseDown;
+  // Enter pressed in a single-line box. Set, the key is the handler's alone.
+  std::function<void()> onEnter;
+  // The first click after the box gets the focus selects all its text, so that a
+  // paste replaces it; later clicks place the caret as usual.
+  bool selectAllOnFirstClick = false;
 
   // Puts the text in; onTextChanged then runs once, after the text is in place and
   // before this returns, also when the text did not change.
@@ -75,6 +78,7 @@ class EditBox final : public ControlWindow {
   bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
   void OnNotify(WORD code) override;
   bool writing_ = false;
+  bool firstClick_ = false;
 };
 
 class CheckBox final : public ControlWindow {

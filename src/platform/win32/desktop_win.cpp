@@ -184,7 +184,9 @@ void WindowsDesktop::SetTrayIcon(bool withImage, const Text& tooltip) {
 
 bool WindowsDesktop::ClipboardHasText() { return win::ClipboardHasText(); }
 
-Text WindowsDesktop::GetClipboardText() { return win::GetClipboardText(Window(Control::主窗口)); }
+std::optional<Text> WindowsDesktop::GetClipboardText() {
+  return win::GetClipboardText(Window(Control::主窗口));
+}
 
 void WindowsDesktop::SetClipboardText(const Text& text) {
   win::SetClipboardText(Window(Control::主窗口), text);
@@ -192,15 +194,15 @@ void WindowsDesktop::SetClipboardText(const Text& text) {
 
 void WindowsDesktop::ClearClipboard() { win::ClearClipboard(Window(Control::主窗口)); }
 
-void WindowsDesktop::JoinClipboardChain() {
+void WindowsDesktop::StartClipboardListener() {
   HWND main = Window(Control::主窗口);
   if (main == nullptr) return;
-  viewer_.Join(main, [this] {
+  listener_.Start(main, [this] {
     if (onClipboardNotification) onClipboardNotification();
   });
 }
 
-void WindowsDesktop::LeaveClipboardChain() { viewer_.Leave(); }
+void WindowsDesktop::StopClipboardListener() { listener_.Stop(); }
 
 void WindowsDesktop::AppendEditText(Control editBox, const Text& text) {
   HWND box = Window(editBox);
@@ -232,8 +234,9 @@ void WindowsDesktop::ProcessPendingEvents() { pump_.ProcessPending(Window(Contro
 void WindowsDesktop::ExitProgram(int code) {
   pump_.Stop();
   if (exitRoutine) exitRoutine();
+  // The clipboard first, then the tray: no copy is taken once the icon has gone.
+  listener_.Stop();
   tray_.Remove();
-  viewer_.Leave();
   browser_.reset();
   ::ExitProcess(static_cast<UINT>(code));
 }

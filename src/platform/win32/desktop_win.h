@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/desktop.h"
-#include "platform/win32/clipboard_viewer_win.h"
+#include "platform/win32/clipboard_listener_win.h"
 #include "platform/win32/message_pump_win.h"
 #include "platform/win32/tray_icon_win.h"
 #include "platform/win32/windows_include.h"
@@ -32,7 +32,7 @@ class WindowsDesktop final : public DesktopServices {
   // An edit box whose Content writes go through its wrapper, which raises the
   // box's text-changed event; the wrapper outlives the desktop's use of it.
   void AttachEditBox(Control control, EditBox& box);
-  // Runs on every WM_DRAWCLIPBOARD once the chain is joined.
+  // Runs on every WM_CLIPBOARDUPDATE while the listener is on.
   std::function<void()> onClipboardNotification;
   // Runs by ExitProgram before the process ends.
   std::function<void()> exitRoutine;
@@ -49,11 +49,11 @@ class WindowsDesktop final : public DesktopServices {
   void ShowMessage(const Text& text) override;
   void SetTrayIcon(bool withImage, const Text& tooltip) override;
   bool ClipboardHasText() override;
-  Text GetClipboardText() override;
+  std::optional<Text> GetClipboardText() override;
   void SetClipboardText(const Text& text) override;
   void ClearClipboard() override;
-  void JoinClipboardChain() override;
-  void LeaveClipboardChain() override;
+  void StartClipboardListener() override;
+  void StopClipboardListener() override;
   void AppendEditText(Control editBox, const Text& text) override;
   std::shared_ptr<Document> BrowserDocument() override;
   void OpenUrl(const Text& url) override;
@@ -66,7 +66,7 @@ class WindowsDesktop final : public DesktopServices {
   std::array<HWND, kControlCount> windows_{};
   std::array<EditBox*, kControlCount> editBoxes_{};
   MessagePump pump_;
-  ClipboardViewer viewer_{pump_};
+  ClipboardListener listener_{pump_};
   TrayIcon tray_;
   std::unique_ptr<BrowserBox> browser_;
 };

@@ -15,10 +15,12 @@ FakeDesktop::FakeDesktop() : saved_(Installed()), savedMarker_(LastLinkMarker) {
     events.push_back("resolve: " + shareId + " " + code);
   };
   LastLinkMarker.clear();
+  ResetIntakes();
   onLinkBoxChanged = [] { OnLinkTextChanged(); };
 }
 
 FakeDesktop::~FakeDesktop() {
+  ResetIntakes();
   Installed() = saved_;
   LastLinkMarker = savedMarker_;
 }
@@ -115,14 +117,20 @@ void FakeDesktop::ClearClipboard() {
   if (onClipboardNotification) onClipboardNotification();
 }
 
-void FakeDesktop::JoinClipboardChain() {
-  ++chainJoins;
-  events.push_back("join clipboard chain");
+std::optional<Text> FakeDesktop::GetClipboardText() {
+  ++clipboardReads;
+  if (clipboardHeldElsewhere) return std::nullopt;
+  return clipboardHasText ? clipboard : Text{};
 }
 
-void FakeDesktop::LeaveClipboardChain() {
-  ++chainLeaves;
-  events.push_back("leave clipboard chain");
+void FakeDesktop::StartClipboardListener() {
+  ++listenerStarts;
+  events.push_back("start clipboard listener");
+}
+
+void FakeDesktop::StopClipboardListener() {
+  ++listenerStops;
+  events.push_back("stop clipboard listener");
 }
 
 void FakeDesktop::AppendEditText(Control editBox, const Text& text) {

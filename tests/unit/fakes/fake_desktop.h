@@ -49,14 +49,17 @@ class FakeDesktop final : public DesktopServices {
   std::set<Control> hiddenControls;  // the controls hidden themselves
   bool clipboardHasText = false;
   Text clipboard;
+  // Another program holds the clipboard open: reads fail until this is cleared.
+  bool clipboardHeldElsewhere = false;
+  int clipboardReads = 0;  // GetClipboardText calls, failed ones included
   std::vector<Text> messages;           // ShowMessage texts, in order
   std::vector<TrayCall> trayCalls;
   std::vector<int> exitRequests;
   std::vector<Text> openedUrls;
   int clipboardClears = 0;
   int clipboardWrites = 0;
-  int chainJoins = 0;
-  int chainLeaves = 0;
+  int listenerStarts = 0;
+  int listenerStops = 0;
   int pendingEventCalls = 0;
   std::shared_ptr<FakeDocument> document = std::make_shared<FakeDocument>();  // null: no document
   FakeClock clock;
@@ -71,8 +74,8 @@ class FakeDesktop final : public DesktopServices {
   // Runs inside ShowMessage before it returns (events dispatched meanwhile).
   std::function<void(const Text& message)> whileMessageOpen;
   // Runs after each change of the clipboard through SetClipboardText or
-  // ClearClipboard, synchronously, as the viewer's WM_DRAWCLIPBOARD would. Empty by
-  // default; clipboard tests bind it to OnClipboardNotification.
+  // ClearClipboard, synchronously, as the listener's WM_CLIPBOARDUPDATE would. Empty
+  // by default; clipboard tests bind it to OnClipboardNotification.
   std::function<void()> onClipboardNotification;
   // Runs inside ProcessPendingEvents.
   std::function<void()> onPendingEvents;
@@ -89,11 +92,11 @@ class FakeDesktop final : public DesktopServices {
   void ShowMessage(const Text& text) override;
   void SetTrayIcon(bool withImage, const Text& tooltip) override;
   bool ClipboardHasText() override { return clipboardHasText && !clipboard.empty(); }
-  Text GetClipboardText() override { return clipboardHasText ? clipboard : Text{}; }
+  std::optional<Text> GetClipboardText() override;
   void SetClipboardText(const Text& text) override;
   void ClearClipboard() override;
-  void JoinClipboardChain() override;
-  void LeaveClipboardChain() override;
+  void StartClipboardListener() override;
+  void StopClipboardListener() override;
   void AppendEditText(Control editBox, const Text& text) override;
   std::shared_ptr<Document> BrowserDocument() override { return document; }
   void OpenUrl(const Text& url) override;
