@@ -98,6 +98,7 @@ TEST_F(Jobs, ASlowResolverLeavesTheWindowAnsweringAndClosable) {
   ASSERT_TRUE(resolver.Available());
   auto typing = program.SetLinkText(ShortLink("slow10-answer") + "#sl12");
   ASSERT_TRUE(RequestArrives(resolver, "slow10-answer", 20_s));
+  EXPECT_TRUE(program.Responds(2_s)) << "the window waits on the network";
   // The user closes the window while the resolver thinks: it goes to the tray now.
   PostMessageW(program.Window(), WM_CLOSE, 0, 0);
   EXPECT_TRUE(program.WaitVisible(false, 10_s));
