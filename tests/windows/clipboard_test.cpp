@@ -127,8 +127,8 @@ TEST_F(ClipboardTest, AClipboardHeldElsewhereGivesTheEmptyText) {
 }
 
 TEST_F(ClipboardTest, OurOwnWriteNotifiesBeforeItReturns) {
-  // SelfWriteFlag is only set around the write: the notification of our own
-  // write-back has to arrive inside it.
+  // The clipboard chain's notification of our own write is sent, not posted: it
+  // arrives before the write returns.
   desktop.JoinClipboardChain();
   Pump();
   notifications = 0;
