@@ -130,6 +130,12 @@ bool MainWindow::Create() {
   // Explorer broadcasts this after a restart; the tray icon has to be added again.
   taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
   showInstance_ = ::RegisterWindowMessageW(kShowInstanceMessage);
+  // Only a test driver reads the owners' counts; a user's copy lets the message pass.
+  wchar_t counters[2] = {};
+  if (::GetEnvironmentVariableW(win::kTestCountersVariable, counters, 2) == 1 &&
+      counters[0] == L'1') {
+    heldHandles_ = ::RegisterWindowMessageW(win::kHeldHandlesMessage);
+  }
   MakeFonts();
   CreateControls();
   return true;
@@ -422,6 +428,12 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         desktop_.SetProperty(Control::主窗口, Property::Visible, true);
         BringForward();
         return 0;
+      }
+      if (message == heldHandles_ && heldHandles_ != 0) {
+        if (wParam == win::kHandleKindCount) return win::kHandleKindCount;
+        return wParam < win::kHandleKindCount
+                   ? win::HeldHandles(static_cast<win::HandleKind>(wParam))
+                   : -1;
       }
       break;
   }

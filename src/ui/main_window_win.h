@@ -55,6 +55,7 @@ class MainWindow {
   UINT dpi_ = kDesignDpi;
   UINT taskbarCreated_ = 0;
   UINT showInstance_ = 0;
+  UINT heldHandles_ = 0;  // registered only when the test driver asks for the counts
   bool oleStarted_ = false;
   std::vector<std::unique_ptr<win::ControlWindow>> controls_;
   win::EditBox* linkBox_ = nullptr;

@@ -38,8 +38,12 @@ int StartUp() {
   // Before anything else: a second copy only hands the start to the first.
   static win::SingleInstance instance(InstanceName());
   if (!instance.First()) {
-    instance.Signal(::RegisterWindowMessageW(kShowInstanceMessage), kFirstWindowWaitMs);
-    return 0;
+    // A first copy that never showed its window leaves nothing to bring forward:
+    // no window of this copy's own either (two would fight over the tray and the
+    // clipboard), but an exit code that says the hand-over did not happen.
+    return instance.Signal(::RegisterWindowMessageW(kShowInstanceMessage), kFirstWindowWaitMs)
+               ? 0
+               : 1;
   }
 
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};

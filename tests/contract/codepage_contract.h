@@ -25,14 +25,36 @@ TEST(CodePageContract, Utf8ToAnsiGivesCodePage936) {
       // Lacking in 936: the default character, once per UTF-16 unit.
       {"a\xE2\x84\xA2z"sv, "a?z"},                                      // ™
       {"\xF0\x9F\x98\x80"sv, "??"},                                     // an emoji, two units
-      // Malformed input: a lone byte and a sequence cut short.
-      {"a\xFF" "b"sv, "a?b"},
-      {"a\xE4\xB8"sv, "a?"},
       // The conversion ends at the first zero byte.
       {"ab\0cd"sv, "ab"},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(Utf8ToAnsi(row.utf8), row.ansi) << ::testing::PrintToString(std::string(row.utf8));
+  }
+}
+
+// Malformed input becomes the default character, as U+FFFD is lacking in 936; how
+// many of them a bad sequence gives is the converter's own (the native one's rows are
+// in its own test), and the text around it comes through.
+TEST(CodePageContract, MalformedUtf8BecomesDefaultCharacters) {
+  using namespace std::string_view_literals;
+  const struct {
+    std::string_view utf8;
+    Text before, after;
+  } rows[] = {
+      {"a\xFF" "b"sv, "a", "b"},  // a lone byte
+      {"a\xE4\xB8"sv, "a", ""},  // a sequence cut short
+      {"\x80\x80z"sv, "", "z"},  // continuation bytes alone
+  };
+  for (const auto& row : rows) {
+    const Text ansi = Utf8ToAnsi(row.utf8);
+    SCOPED_TRACE(::testing::PrintToString(std::string(row.utf8)) + " gave " + ansi);
+    ASSERT_GT(ansi.size(), row.before.size() + row.after.size());
+    EXPECT_TRUE(ansi.starts_with(row.before));
+    EXPECT_TRUE(ansi.ends_with(row.after));
+    EXPECT_EQ(ansi.substr(row.before.size(), ansi.size() - row.before.size() - row.after.size())
+                  .find_first_not_of('?'),
+              Text::npos);
   }
 }
 

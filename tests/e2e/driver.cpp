@@ -125,6 +125,18 @@ std::optional<std::size_t> HandleTableEntries(DWORD processId) {
 
 }  // namespace
 
+std::vector<HWND> ShownTrayIconWindows() {
+  std::vector<HWND> windows;
+  for (HWND window : TopLevelWindows()) {
+    for (HWND child : ChildWindows(window)) {
+      if (ClassOf(child) == L"__winex11_tray_icon" && IsWindowVisible(child)) {
+        windows.push_back(child);
+      }
+    }
+  }
+  return windows;
+}
+
 std::vector<HWND> TrayIconWindows() {
   std::vector<HWND> windows;
   for (const auto& tool : TrayTools()) windows.push_back(tool.iconWindow);
@@ -534,16 +546,18 @@ Program::~Program() {
   if (process_) CloseHandle(process_);
 }
 
-PROCESS_INFORMATION LaunchProgram(Claim claim) {
+PROCESS_INFORMATION LaunchProgram(Claim claim, std::wstring_view key) {
   PROCESS_INFORMATION info{};
   const std::string program = Env("QV_PROGRAM");
   if (program.empty()) return info;
   const std::wstring path = WindowsPath(program);
   // The child inherits the variable; the driver's own copy goes back as it was.
   static long launched = 0;
-  const std::wstring own = L"e2e-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                           std::to_wstring(++launched);
+  const std::wstring own = !key.empty() ? std::wstring(key)
+                                        : L"e2e-" + std::to_wstring(GetCurrentProcessId()) +
+                                              L"-" + std::to_wstring(++launched);
   SetEnvironmentVariableW(kInstanceKeyVariable, claim == Claim::Own ? own.c_str() : nullptr);
+  SetEnvironmentVariableW(win::kTestCountersVariable, L"1");
   std::wstring commandLine = L"\"" + path + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -551,6 +565,7 @@ PROCESS_INFORMATION LaunchProgram(Claim claim) {
                                       nullptr, nullptr, &startup, &info) != FALSE;
   const DWORD error = GetLastError();
   SetEnvironmentVariableW(kInstanceKeyVariable, nullptr);
+  SetEnvironmentVariableW(win::kTestCountersVariable, nullptr);
   if (!started) info = PROCESS_INFORMATION{};
   SetLastError(error);
   return info;
@@ -559,8 +574,6 @@ PROCESS_INFORMATION LaunchProgram(Claim claim) {
 std::string Program::Start(Claim claim) {
   const std::string program = Env("QV_PROGRAM");
   if (program.empty()) return "QV_PROGRAM names no program";
-  const std::vector<HWND> iconsBefore = TrayIconWindows();
-
   const PROCESS_INFORMATION info = LaunchProgram(claim);
   if (!info.hProcess) {
     return "cannot start " + program + " (error " + std::to_string(GetLastError()) + ")";
@@ -603,20 +616,54 @@ std::string Program::Start(Claim claim) {
   if (!dispatchHook_) return "cannot hook the dispatch counter into the program";
 
   // The icon is added before the window shows; the shell may take a moment to list it.
-  FindTrayIconAgain(iconsBefore, 5_s);
+  if (!FindTrayIcon(10_s)) return "the tray icon did not come";
   return {};
 }
 
-bool Program::FindTrayIconAgain(const std::vector<HWND>& before, Millis timeout) {
+bool Program::FindTrayIcon(Millis timeout) {
+  const auto hide = [&](bool hidden) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = window_;
+    data.uID = kTrayIconId;
+    data.uFlags = NIF_STATE;
+    data.dwState = hidden ? NIS_HIDDEN : 0;
+    data.dwStateMask = NIS_HIDDEN;
+    return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+  };
+  // The windows in `now` that are not in `then`.
+  const auto added = [](const std::vector<HWND>& now, const std::vector<HWND>& then) {
+    std::vector<HWND> windows;
+    for (HWND window : now) {
+      if (std::find(then.begin(), then.end(), window) == then.end()) windows.push_back(window);
+    }
+    return windows;
+  };
+  // Polls the shown windows into `now` until one of `from` has gone, or come.
+  const auto change = [&](std::vector<HWND>& now, const std::vector<HWND>& from, bool gone) {
+    return WaitUntil(
+        [&] {
+          now = ShownTrayIconWindows();
+          return !(gone ? added(from, now) : added(now, from)).empty();
+        },
+        2_s, 20_ms);
+  };
   return WaitUntil(
       [&] {
-        for (HWND icon : TrayIconWindows()) {
-          if (std::find(before.begin(), before.end(), icon) == before.end()) {
-            trayIconWindow_ = icon;
-            return true;
-          }
+        // Hidden and shown again, this program's icon is the one window that goes and
+        // comes back; the shell accepts the change only for an icon it holds.
+        const std::vector<HWND> shown = ShownTrayIconWindows();
+        if (!hide(true)) return false;
+        std::vector<HWND> hidden, back;
+        const bool went = change(hidden, shown, true);
+        hide(false);
+        const bool came = change(back, hidden, false);
+        if (!went || !came || added(shown, hidden).size() != 1 ||
+            added(back, hidden).size() != 1) {
+          return false;
         }
-        return false;
+        trayIconWindow_ = added(back, hidden).front();
+        return true;
       },
       timeout);
 }
@@ -863,6 +910,20 @@ std::optional<ResourceCounts> Program::Resources() const {
   counts.handleEntries = *entries;
   for (HWND window : TopLevelWindows()) {
     if (ProcessOf(window) == processId_) counts.windows += 1 + ChildWindows(window).size();
+  }
+  const UINT message = RegisterWindowMessageW(win::kHeldHandlesMessage);
+  const auto ask = [&](WPARAM kind) -> std::optional<long> {
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutW(window_, message, kind, 0, SMTO_NORMAL, 10000, &answer)) {
+      return std::nullopt;
+    }
+    return static_cast<long>(static_cast<LRESULT>(answer));
+  };
+  if (ask(win::kHandleKindCount) != win::kHandleKindCount) return std::nullopt;
+  for (int kind = 0; kind < win::kHandleKindCount; ++kind) {
+    const auto held = ask(static_cast<WPARAM>(kind));
+    if (!held) return std::nullopt;
+    counts.held[static_cast<std::size_t>(kind)] = *held;
   }
   return counts;
 }

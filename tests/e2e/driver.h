@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win32/held_handles.h"
 #include "ui/window_ids.h"
 
 namespace qv::e2e {
@@ -75,8 +77,8 @@ class AsyncSend {
   std::shared_ptr<State> state_;
 };
 
-// What a process holds as the system counts it. Wine 8 answers 0 for the first three,
-// so the handle table and the window list are counted as well.
+// What a process holds as the system counts it, and as its own handle owners count
+// it. Wine 8 answers 0 for the first three: they are figures to print, not to check.
 struct ResourceCounts {
   DWORD handles = 0;               // GetProcessHandleCount
   DWORD gdiObjects = 0;            // GetGuiResources, GR_GDIOBJECTS
@@ -84,6 +86,8 @@ struct ResourceCounts {
   std::size_t handleEntries = 0;   // its entries in the system's handle table
   std::size_t windows = 0;         // its windows, top-level ones and their descendants
   std::size_t privateBytes = 0;    // committed private memory (Wine: the page-file usage)
+  // What the program's owners hold, per kind (win::HandleKind).
+  std::array<long, win::kHandleKindCount> held{};
 };
 
 // A message box of the program: a top-level dialog titled "信息：".
@@ -161,6 +165,8 @@ struct TrayTool {
 };
 [[nodiscard]] std::vector<TrayTool> TrayTools();
 [[nodiscard]] std::vector<HWND> TrayIconWindows();
+// The shell's icon windows that show now (Wine's: children of "Wine System Tray").
+[[nodiscard]] std::vector<HWND> ShownTrayIconWindows();
 // Whether the shell holds an icon (owner window, id): a modification that changes
 // nothing succeeds only for an icon it knows.
 [[nodiscard]] bool TrayIconExists(HWND owner, UINT id);
@@ -170,7 +176,8 @@ struct TrayTool {
 enum class Claim { Own, Shared };
 
 // Starts Quorvex.exe (QV_PROGRAM) with that claim; the process, or null on failure.
-[[nodiscard]] PROCESS_INFORMATION LaunchProgram(Claim claim);
+// An own claim takes `key` as its QV_INSTANCE when one is given, else a fresh one.
+[[nodiscard]] PROCESS_INFORMATION LaunchProgram(Claim claim, std::wstring_view key = {});
 
 // The running program, one per test.
 class Program {
@@ -256,16 +263,18 @@ class Program {
   [[nodiscard]] bool TrayIconShown() const;
   // The tooltip of this program's icon, nullopt when the icon is not in the tray.
   [[nodiscard]] std::optional<std::string> TrayTooltip() const;
-  // Finds the program's icon as the shell window not among `before` (the tray's icon
-  // windows before the program added it): at start, and after it put a lost icon back.
-  bool FindTrayIconAgain(const std::vector<HWND>& before, Millis timeout);
+  // Finds the shell's window for this program's icon (its window and id, never a
+  // neighbour's): at start, and after it put a lost icon back. The driver hides the
+  // icon for a moment and shows it again to tell it apart.
+  bool FindTrayIcon(Millis timeout);
 
   [[nodiscard]] bool Visible() const { return IsWindowVisible(window_) != FALSE; }
   bool WaitVisible(bool visible, Millis timeout) const;
   // A round trip through the window's message handling within the timeout.
   [[nodiscard]] bool Responds(Millis timeout) const;
   // The process's handle, GDI and USER object counts and its private memory, read
-  // through a handle opened for PROCESS_QUERY_INFORMATION; nullopt when it is gone.
+  // through a handle opened for PROCESS_QUERY_INFORMATION, and its owners' counts,
+  // asked of its window; nullopt when it is gone or does not answer.
   [[nodiscard]] std::optional<ResourceCounts> Resources() const;
 
  private:

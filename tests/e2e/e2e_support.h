@@ -43,13 +43,14 @@ inline std::string InitLink(std::string_view id) { return std::string(kInitLinkP
 
 inline std::string HelpExampleLink() { return ShortLink(kHelpExampleShareId); }
 
-// The help box's five lines.
+// The help box's five lines, as a user reads them.
 inline std::string ExpectedHelpText() {
-  return Utf8(u8"服务器好像不够稳定了，且用且珍惜！直接复制别人分享的地址粘贴进来就行了\r\n") +
-         Utf8(u8"链接:") + HelpExampleLink() + Utf8(u8" 提取码:") + kHelpExampleCode +
-         Utf8(u8" 复制这段内容后打开百度网盘手机App，操作更方便哦\r\n") + Utf8(u8"链接：") +
-         HelpExampleLink() + Utf8(u8" 提取码：") + kHelpExampleCode + "\r\n" + HelpExampleLink() +
-         "#" + kHelpExampleCode + "\r\n" + Utf8(u8"支持‘提取码’为‘密码’！");
+  return Utf8(u8"服务器好像不够稳定了，且用且珍惜！直接复制别人分享的地址粘贴进来就行了\r\n"
+              u8"链接:https://pan.baidu.com/s/1Wd7-kQe2RtYp9LmNb4XsA 提取码:k7qe "
+              u8"复制这段内容后打开百度网盘手机App，操作更方便哦\r\n"
+              u8"链接：https://pan.baidu.com/s/1Wd7-kQe2RtYp9LmNb4XsA 提取码：k7qe\r\n"
+              u8"https://pan.baidu.com/s/1Wd7-kQe2RtYp9LmNb4XsA#k7qe\r\n"
+              u8"支持‘提取码’为‘密码’！");
 }
 
 // The request URL the program builds for a share; the Referer carries it too.

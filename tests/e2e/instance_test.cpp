@@ -1,6 +1,7 @@
 // One copy per session: a copy started while another runs brings the running window
 // forward and ends, with no window, tray icon or clipboard watcher of its own.
 #include <array>
+#include <cstdint>
 
 #include "e2e_support.h"
 #include "user_window.h"
@@ -21,7 +22,7 @@ std::vector<HWND> MainWindows() {
 // A process of the program's own starting: handles closed, killed if it runs on.
 class Launched {
  public:
-  explicit Launched(Claim claim) : info_(LaunchProgram(claim)) {}
+  explicit Launched(Claim claim, std::wstring_view key = {}) : info_(LaunchProgram(claim, key)) {}
   ~Launched() {
     if (Running()) TerminateProcess(info_.hProcess, 1);
     if (info_.hProcess) CloseHandle(info_.hProcess);
@@ -108,6 +109,120 @@ TEST(SecondCopy, OfTwoStartedTogetherOneRunsOn) {
 
   PostMessageW(window, kTrayCallbackMessage, kTrayIconId, WM_RBUTTONUP);
   EXPECT_EQ(survivor.WaitForExit(15_s), 0u);
+}
+
+// A first copy as the driver plays it: the claim a starting program makes, with the
+// window it publishes, if any, on a thread the test can stall.
+class StalledFirstCopy {
+ public:
+  explicit StalledFirstCopy(bool withWindow)
+      : key_(L"e2e-stalled-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+             std::to_wstring(withWindow)),
+        claim_(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                  sizeof(std::int64_t),
+                                  (L"Local\\" + std::wstring(kInstanceName) + L"." + key_).c_str())),
+        view_(claim_ ? MapViewOfFile(claim_, FILE_MAP_WRITE, 0, 0, 0) : nullptr) {
+    if (!withWindow) return;
+    thread_ = std::make_unique<WindowThread>([this] {
+      return CreateDriverWindow({L"QuorvexDriverStalledCopy", Procedure}, L"", WS_OVERLAPPED, 0,
+                                0, 10, 10, this);
+    });
+    if (view_ && thread_->Window()) {
+      *static_cast<volatile std::int64_t*>(view_) =
+          static_cast<std::int64_t>(reinterpret_cast<INT_PTR>(thread_->Window()));
+    }
+  }
+  ~StalledFirstCopy() {
+    SetEvent(release_);
+    thread_.reset();
+    if (view_) UnmapViewOfFile(view_);
+    if (claim_) CloseHandle(claim_);
+    CloseHandle(release_);
+  }
+  StalledFirstCopy(const StalledFirstCopy&) = delete;
+  StalledFirstCopy& operator=(const StalledFirstCopy&) = delete;
+
+  [[nodiscard]] bool Ready() const {
+    return view_ != nullptr && (!thread_ || thread_->Window() != nullptr);
+  }
+  [[nodiscard]] const std::wstring& Key() const { return key_; }
+  // Its window stops answering until Resume; true once its thread is inside the stall.
+  bool Stall() {
+    PostMessageW(thread_->Window(), kStall, 0, 0);
+    return WaitForSingleObject(stalled_, 10000) == WAIT_OBJECT_0;
+  }
+  void Resume() { SetEvent(release_); }
+  [[nodiscard]] long Requests() const { return InterlockedCompareExchange(&requests_, 0, 0); }
+
+ private:
+  static constexpr UINT kStall = WM_APP + 2;
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<StalledFirstCopy*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    static const UINT show = RegisterWindowMessageW(kShowInstanceMessage);
+    if (message == kStall && self) {
+      SetEvent(self->stalled_);
+      WaitForSingleObject(self->release_, INFINITE);
+      return 0;
+    }
+    if (message == show && self) {
+      InterlockedIncrement(&self->requests_);
+      return 0;
+    }
+    if (message == WM_DESTROY) PostQuitMessage(0);
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+
+  std::wstring key_;
+  HANDLE claim_;
+  void* view_;
+  HANDLE stalled_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  mutable volatile LONG requests_ = 0;
+  std::unique_ptr<WindowThread> thread_;
+};
+
+// Watches the copy until it ends: false when it runs on past a minute or a main
+// window of its own comes up meanwhile.
+bool EndsWithoutAWindow(const Launched& copy) {
+  bool windowSeen = false;
+  const bool ended = WaitUntil(
+      [&] {
+        for (HWND window : MainWindows()) {
+          DWORD owner = 0;
+          GetWindowThreadProcessId(window, &owner);
+          windowSeen = windowSeen || owner == copy.Id();
+        }
+        return windowSeen || !copy.Running();
+      },
+      60_s);
+  return ended && !windowSeen;
+}
+
+TEST(SecondCopy, WhenTheFirstCopyDoesNotAnswerItEndsWithoutAWindowOfItsOwn) {
+  {
+    SCOPED_TRACE("the first copy's window is there but does not answer");
+    StalledFirstCopy first(true);
+    ASSERT_TRUE(first.Ready());
+    ASSERT_TRUE(first.Stall());
+    Launched second(Claim::Own, first.Key());
+    ASSERT_NE(second.Process(), nullptr);
+    // Posted, not sent: the copy ends while the first one is still stalled.
+    ASSERT_TRUE(EndsWithoutAWindow(second)) << "the second copy waits for the stalled one";
+    EXPECT_EQ(second.WaitForExit(0_ms), 0u);
+    EXPECT_EQ(first.Requests(), 0);
+    first.Resume();
+    EXPECT_TRUE(WaitUntil([&] { return first.Requests() == 1; }, 10_s))
+        << "the request to come forward was lost";
+  }
+  {
+    SCOPED_TRACE("the first copy never shows its window");
+    StalledFirstCopy first(false);
+    ASSERT_TRUE(first.Ready());
+    Launched second(Claim::Own, first.Key());
+    ASSERT_NE(second.Process(), nullptr);
+    ASSERT_TRUE(EndsWithoutAWindow(second)) << "it waits on for a window that never comes";
+    EXPECT_EQ(second.WaitForExit(0_ms), 1u) << "nothing was brought forward";
+  }
 }
 
 }  // namespace

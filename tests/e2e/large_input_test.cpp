@@ -111,7 +111,7 @@ TEST_F(LargeInput, ClipboardTextWithoutALinkIsLeftAloneWhole) {
 
 TEST_F(LargeInput, ClipboardTextWithALinkIsLoggedAndResolvedAndLeftAsCopied) {
   ResolverLog resolver;
-  ASSERT_TRUE(resolver.Available());
+  ASSERT_TRUE(resolver.Available()) << "QV_RESOLVER_LOG is not set";
   const BigCopy big = MakeBigCopy(Utf8(u8"链接: ") + ShortLink("1Big-clip") + Utf8(u8" 提取码: bg12"),
                                   Utf8(u8"链接:") + ShortLink("1Big-clip") + Utf8(u8"提取码:bg12"));
   const long notifications = viewer.Notifications();
@@ -150,12 +150,10 @@ TEST_F(LargeInput, ClipboardTextWithALinkIsLoggedAndResolvedAndLeftAsCopied) {
       << "the log holds the whole text";
   EXPECT_EQ(messages[1], texts::kRunStarted);
   EXPECT_EQ(messages[2], texts::kRunSucceeded);
-  if (resolver.Available()) {
-    const auto requests = resolver.Requests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].share, "1Big-clip");
-    EXPECT_EQ(requests[0].pwd, "bg12");
-  }
+  const auto requests = resolver.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].share, "1Big-clip");
+  EXPECT_EQ(requests[0].pwd, "bg12");
   ExpectANormalLinkResolves();
 }
 

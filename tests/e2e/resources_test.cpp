@@ -7,10 +7,9 @@
 namespace qv::e2e {
 namespace {
 
-// What may come and go between two readings without anything leaking: a cached
-// handle of the HTTP library, a timer in flight, an icon being replaced.
-constexpr DWORD kHandleMargin = 8;
-constexpr DWORD kGuiObjectMargin = 8;
+// What may come and go between two readings of the system's handle table without
+// anything leaking: a cached handle of the HTTP library, a timer in flight.
+constexpr std::size_t kHandleMargin = 8;
 // The log grows by a few kilobytes; the heap may keep some pages it touched.
 constexpr std::size_t kMemoryMargin = 16u << 20;
 
@@ -24,10 +23,17 @@ constexpr int kCopies = 2000;
 constexpr int kTrayTrips = 6;
 
 void PrintCounts(const char* when, const ResourceCounts& counts) {
+  // Wine 8 answers 0 to the first three; printed, never compared.
   Figure("%s: GetProcessHandleCount %lu, GDI %lu, USER %lu, handle table %zu, windows %zu, "
          "private %zu KiB",
          when, counts.handles, counts.gdiObjects, counts.userObjects, counts.handleEntries,
          counts.windows, counts.privateBytes >> 10);
+  std::string held;
+  for (int kind = 0; kind < win::kHandleKindCount; ++kind) {
+    held += std::string(kind == 0 ? "" : ", ") + win::kHandleKindNames[kind] + " " +
+            std::to_string(counts.held[static_cast<std::size_t>(kind)]);
+  }
+  Figure("%s, held by the program's owners: %s", when, held.c_str());
 }
 
 // The clipboard text of copy i: texts of many lengths, Chinese and ASCII, some naming
@@ -45,6 +51,7 @@ std::string PlainText(int i) {
 
 TEST(Resources, RunsCopiesAndTrayTripsLeaveTheCountsWhereTheyWere) {
   ResolverLog resolver;
+  ASSERT_TRUE(resolver.Available()) << "QV_RESOLVER_LOG is not set";
   ClipboardViewer viewer;  // before the program, so it stands behind it in the chain
   ASSERT_NE(viewer.Window(), nullptr);
   Program program;
@@ -96,9 +103,7 @@ TEST(Resources, RunsCopiesAndTrayTripsLeaveTheCountsWhereTheyWere) {
     expected.insert(expected.end(), batchLines.begin(), batchLines.end());
   }
   Figure("%d runs in %d nested batches took %llu ms", runs, kBatches, Now() - started);
-  if (resolver.Available()) {
-    EXPECT_EQ(resolver.Requests().size(), static_cast<std::size_t>(runs + 1));
-  }
+  EXPECT_EQ(resolver.Requests().size(), static_cast<std::size_t>(runs + 1));
 
   started = Now();
   for (int i = 1; i <= kCopies; ++i) {
@@ -123,14 +128,18 @@ TEST(Resources, RunsCopiesAndTrayTripsLeaveTheCountsWhereTheyWere) {
   const auto after = program.Resources();
   ASSERT_TRUE(after);
   PrintCounts("at the end", *after);
-  EXPECT_LE(after->handles, before->handles + kHandleMargin);
+  // Every run, copy and trip is over: what the owners hold is what they held.
+  for (int kind = 0; kind < win::kHandleKindCount; ++kind) {
+    const auto at = static_cast<std::size_t>(kind);
+    EXPECT_EQ(after->held[at], before->held[at]) << win::kHandleKindNames[kind];
+  }
+  // The owners hold at least the window's icons and fonts: the counts are live.
+  EXPECT_GT(before->held[static_cast<std::size_t>(win::HandleKind::Icon)], 0);
+  EXPECT_GT(before->held[static_cast<std::size_t>(win::HandleKind::Font)], 0);
+  ASSERT_GT(before->handleEntries, 0u) << "the system's handle table lists nothing";
   EXPECT_LE(after->handleEntries, before->handleEntries + kHandleMargin);
-  EXPECT_LE(after->gdiObjects, before->gdiObjects + kGuiObjectMargin);
-  EXPECT_LE(after->userObjects, before->userObjects + kGuiObjectMargin);
   EXPECT_EQ(after->windows, before->windows);
   EXPECT_LE(after->privateBytes, before->privateBytes + kMemoryMargin);
-  // One of the two handle counts at least has to see something.
-  EXPECT_GT(std::max<std::size_t>(before->handles, before->handleEntries), 0u);
 
   // Nothing but the runs wrote to the log, and every entry is there.
   const auto messages = program.LogMessages();

@@ -39,11 +39,10 @@ TEST_F(TrayRestart, TheIconComesBackWithItsCurrentTooltip) {
   ASSERT_TRUE(WaitUntil([&] { return program.TrayTooltip() == texts::kHiddenTooltip; }, 5_s));
   ASSERT_TRUE(DeleteIconBehindItsBack(program.Window()));
   ASSERT_FALSE(program.TrayIconShown());
-  const std::vector<HWND> withoutOurs = TrayIconWindows();
 
   ASSERT_TRUE(announceShell());
   EXPECT_TRUE(program.TrayIconShown()) << "the icon did not come back";
-  ASSERT_TRUE(program.FindTrayIconAgain(withoutOurs, 5_s));
+  ASSERT_TRUE(program.FindTrayIcon(5_s));
   EXPECT_EQ(program.TrayTooltip(), texts::kHiddenTooltip);
   EXPECT_EQ(TrayIconWindows().size(), icons);
 

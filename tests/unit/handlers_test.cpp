@@ -87,25 +87,8 @@ TEST(OnWindowCreated, FillsTheHelpBoxAndListensToTheClipboardThenTheShownWindowG
   EXPECT_TRUE(desk.LogEntries().empty());
 }
 
-TEST(HelpText, HoldsFiveLinesAroundOneExampleLink) {
-  const Text id = kHelpExampleShareId;
-  ASSERT_EQ(id.size(), 22u);
-  EXPECT_EQ(id.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-"),
-            Text::npos);
-  ASSERT_EQ(Text(kHelpExampleCode).size(), 4u);
-
-  const Text link = "https://pan.baidu.com/s/" + id;
-  const Text code = kHelpExampleCode;
-  const Text expected =
-      "服务器好像不够稳定了，且用且珍惜！直接复制别人分享的地址粘贴进来就行了\r\n"
-      "链接:" + link + " 提取码:" + code + " 复制这段内容后打开百度网盘手机App，操作更方便哦\r\n"
-      "链接：" + link + " 提取码：" + code + "\r\n" +
-      link + "#" + code + "\r\n"
-      "支持‘提取码’为‘密码’！";
-  EXPECT_EQ(HelpText(), expected);
-}
-
-TEST(HelpText, ItsExampleLinesAreRecognisedWhenTyped) {
+// The help box's lines as a user reads them.
+std::vector<Text> HelpLines() {
   const Text help = HelpText();
   std::vector<Text> lines;
   std::size_t from = 0;
@@ -113,6 +96,22 @@ TEST(HelpText, ItsExampleLinesAreRecognisedWhenTyped) {
     lines.push_back(help.substr(from, at - from));
   }
   lines.push_back(help.substr(from));
+  return lines;
+}
+
+TEST(HelpText, ReadsAsFiveLinesAroundOneExampleLink) {
+  EXPECT_EQ(HelpLines(), (std::vector<Text>{
+                       "服务器好像不够稳定了，且用且珍惜！直接复制别人分享的地址粘贴进来就行了",
+                       "链接:https://pan.baidu.com/s/1Wd7-kQe2RtYp9LmNb4XsA 提取码:k7qe "
+                       "复制这段内容后打开百度网盘手机App，操作更方便哦",
+                       "链接：https://pan.baidu.com/s/1Wd7-kQe2RtYp9LmNb4XsA 提取码：k7qe",
+                       "https://pan.baidu.com/s/1Wd7-kQe2RtYp9LmNb4XsA#k7qe",
+                       "支持‘提取码’为‘密码’！",
+                   }));
+}
+
+TEST(HelpText, ItsExampleLinesAreRecognisedWhenTyped) {
+  const std::vector<Text> lines = HelpLines();
   ASSERT_EQ(lines.size(), 5u);
   for (int n = 1; n <= 3; ++n) {
     FakeDesktop desk;
@@ -333,14 +332,18 @@ TEST_F(ClipboardMonitor, LogsAndRecognisesAndLeavesTheClipboardAsCopied) {
   }
 }
 
-TEST_F(ClipboardMonitor, MarkerEqualToTheCandidateSkipsRecognitionOnly) {
+// The marker holds what a run stored, which no copy's candidate ("a" + the text)
+// equals: the same link copied again is recognised again.
+TEST_F(ClipboardMonitor, TheSameLinkCopiedTwiceRunsTwice) {
   const Text copied = "https://pan.baidu.com/s/1AbCdEf 提取码 wxyz";
   const Text t = "https://pan.baidu.com/s/1AbCdEf提取码wxyz";
-  LastLinkMarker = "a" + t;
-  Copy(copied);
-  EXPECT_EQ(desk.events, (Events{"log: 已获取剪贴板内容：" + t}));
+  for (int copy = 1; copy <= 2; ++copy) {
+    desk.events.clear();
+    Copy(copied);
+    EXPECT_EQ(desk.events, (Events{"log: 已获取剪贴板内容：" + t, "resolve: 1AbCdEf wxyz"})) << copy;
+    EXPECT_EQ(LastLinkMarker, "所需字符串") << copy;
+  }
   EXPECT_EQ(desk.clipboard, copied);
-  EXPECT_EQ(LastLinkMarker, "a" + t);
 }
 
 TEST_F(ClipboardMonitor, IgnoresChangesWhileUnticked) {

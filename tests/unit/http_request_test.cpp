@@ -37,13 +37,6 @@ Bytes Pattern(std::size_t size) {
 
 class HttpRequestTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    EXPECT_TRUE(internet.faults.empty()) << internet.faults.front();
-    for (const Exchange& exchange : internet.exchanges) {
-      EXPECT_TRUE(exchange.ClosedInReverseOrder());
-    }
-  }
-
   // One exchange with the given reply; the record of what it did.
   const Exchange& Run(const Text& url, HttpRequestOptions& options, FakeReply reply = {}) {
     internet.script.push_back(std::move(reply));

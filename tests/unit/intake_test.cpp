@@ -47,11 +47,7 @@ TEST(OnLinkTextChanged, LogsAndRecognisesOnlyWhatDiffersFromTheMarker) {
   const IntakeRow rows[] = {
       {"unset marker equals the empty box", "", "", {"log: 已获取该条内容"}, ""},
       {"unset marker, a link", "", " " + link + " ", {"log: 已获取：" + link, "resolve: 1AbCdEf "}, "所需字符串"},
-      {"marker set, equal text",
-       link,
-       link,
-       {"log: 已获取该条内容"},
-       link},
+      {"marker set, equal text", "所需字符串", "所需字符串", {"log: 已获取该条内容"}, "所需字符串"},
       {"marker set, equal once normalised",
        "所需字符串",
        " 所需 字符串 ",

@@ -11,6 +11,7 @@
 
 #include "data/share_texts.h"
 #include "fakes/fake_desktop.h"
+#include "fakes/pasted_text.h"
 #include "platform/codepage.h"
 #include "ui/handlers.h"
 
@@ -447,36 +448,13 @@ TEST(ParseShareLink, ShortAndLongCodesInBothForms) {
 
 // ---- the corpus of share texts ------------------------------------------------
 
-// What the desktop services make of a pasted UTF-8 text: the unseen marks dropped,
-// no-break spaces as spaces, then code page 936.
-Text AsPasted(std::string_view utf8) {
-  std::string kept;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    const std::size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    std::uint32_t code = length == 1 ? c : c & (0xFF >> (length + 1));
-    for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k) {
-      code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    }
-    const bool mark = (code >= 0x200B && code <= 0x200F) || (code >= 0x202A && code <= 0x202E) ||
-                      (code >= 0x2060 && code <= 0x2069) || code == 0xFEFF;
-    if (code == 0xA0) {
-      kept += ' ';
-    } else if (!mark) {
-      kept.append(utf8.substr(i, length));
-    }
-    i += length;
-  }
-  return Utf8ToAnsi(kept);
-}
-
 TEST(ShareTexts, TheCorpusReadsAsUsersExpectTypedOrCopied) {
   const std::vector<share_texts::Entry> entries = share_texts::Read(QV_SHARE_TEXTS);
   ASSERT_FALSE(entries.empty()) << "cannot read " << QV_SHARE_TEXTS;
   std::size_t asExpected = 0;
   for (const share_texts::Entry& entry : entries) {
     SCOPED_TRACE("share_texts.txt line " + std::to_string(entry.line));
-    const Text given = AsPasted(entry.text);
+    const Text given = testing::AsCopied(entry.text);
     const bool read = Outcome(given) == entry.shareId + " " + entry.code;
     EXPECT_TRUE(read) << Outcome(given);
     asExpected += read;
@@ -489,12 +467,10 @@ TEST(ShareTexts, TheCorpusReadsAsUsersExpectTypedOrCopied) {
     EXPECT_EQ(copied.resolutions, (std::vector<std::pair<Text, Text>>{{entry.shareId, entry.code}}));
     EXPECT_EQ(copied.clipboard, given);
 
-    // Typed into the link box (one line: the box holds no line breaks).
-    if (given.find_first_of("\r\n") == Text::npos) {
-      FakeDesktop typed;
-      SetContent(typed, Control::编辑框1, given);
-      EXPECT_EQ(typed.resolutions, (std::vector<std::pair<Text, Text>>{{entry.shareId, entry.code}}));
-    }
+    // Pasted into the link box, which holds it on one line.
+    FakeDesktop pasted;
+    SetContent(pasted, Control::编辑框1, testing::AsPastedIntoLinkBox(entry.text));
+    EXPECT_EQ(pasted.resolutions, (std::vector<std::pair<Text, Text>>{{entry.shareId, entry.code}}));
   }
   std::cout << "share texts: " << asExpected << " of " << entries.size() << " read as expected\n";
 }

@@ -51,14 +51,18 @@ TEST(CutTooltip, KeepsAtMost62BytesAndNoHalfCharacter) {
 
 TEST(TrayIconImage, IsOne128PixelImageAt32BitsInAnIcoFile) {
   std::basic_string_view<unsigned char> ico = win::TrayIconImageBytes();
-  ASSERT_EQ(ico.size(), 67646u);
+  // The header and its one directory entry, then the image where the entry says.
+  ASSERT_GE(ico.size(), 22u);
   auto word = [&](std::size_t at) { return ico[at] | ico[at + 1] << 8; };
+  auto dword = [&](std::size_t at) { return static_cast<std::size_t>(word(at) | word(at + 2) << 16); };
   EXPECT_EQ(word(0), 0);
   EXPECT_EQ(word(2), 1);  // icon, not cursor
   EXPECT_EQ(word(4), 1);  // one image
   EXPECT_EQ(ico[6], 128);
   EXPECT_EQ(ico[7], 128);
   EXPECT_EQ(word(12), 32);
+  EXPECT_EQ(dword(18), 22u) << "the image follows the directory";
+  EXPECT_EQ(dword(18) + dword(14), ico.size()) << "the image ends the file";
 
   win::IconHandle icon = win::LoadTrayIconImage();
   ASSERT_TRUE(icon);

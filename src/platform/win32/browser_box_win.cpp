@@ -202,7 +202,7 @@ bool BrowserBox::Embed() {
   if (object_) return false;
   ComPtr<IOleObject> object;
   if (FAILED(::CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
-                                reinterpret_cast<void**>(object.Put())))) {
+                                static_cast<void**>(object.Put())))) {
     return false;
   }
   site_.Reset(new BrowserSite(window_));

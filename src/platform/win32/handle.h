@@ -7,9 +7,20 @@
 
 #include <oleauto.h>
 
+#include <atomic>
 #include <utility>
 
+#include "platform/win32/held_handles.h"
+
 namespace qv::win {
+
+// What the owners of one kind hold now: taken in minus let go. Wine answers 0 to
+// every per-process handle and GDI count, so the leak checks read these instead.
+inline std::atomic<long> heldByOwners[kHandleKindCount] = {};
+
+[[nodiscard]] inline long HeldHandles(HandleKind kind) {
+  return heldByOwners[static_cast<int>(kind)].load(std::memory_order_relaxed);
+}
 
 template <typename Traits>
 class UniqueHandle {
@@ -17,12 +28,16 @@ class UniqueHandle {
   using Value = typename Traits::Value;
 
   UniqueHandle() = default;
-  explicit UniqueHandle(Value value) : value_(value) {}
+  explicit UniqueHandle(Value value) : value_(value) { Tally(value_, +1); }
   ~UniqueHandle() { Reset(); }
 
-  UniqueHandle(UniqueHandle&& other) noexcept : value_(other.Release()) {}
+  UniqueHandle(UniqueHandle&& other) noexcept
+      : value_(std::exchange(other.value_, Traits::Invalid())) {}
   UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-    if (this != &other) Reset(other.Release());
+    if (this != &other) {
+      Reset();
+      value_ = std::exchange(other.value_, Traits::Invalid());
+    }
     return *this;
   }
   UniqueHandle(const UniqueHandle&) = delete;
@@ -32,28 +47,53 @@ class UniqueHandle {
   [[nodiscard]] bool Valid() const { return Traits::IsValid(value_); }
   explicit operator bool() const { return Valid(); }
 
-  // Gives up ownership without closing.
+  // Gives up ownership without closing. The value stays counted as held: whoever
+  // took it lets it go out of our sight.
   [[nodiscard]] Value Release() { return std::exchange(value_, Traits::Invalid()); }
 
   void Reset(Value value = Traits::Invalid()) {
     Value old = std::exchange(value_, value);
-    if (Traits::IsValid(old)) Traits::Close(old);
+    Tally(value_, +1);
+    if (Traits::IsValid(old)) {
+      Traits::Close(old);
+      Tally(old, -1);
+    }
   }
 
-  // For out-parameters: closes what is held and hands out the slot.
-  [[nodiscard]] Value* Put() {
+  // For out-parameters: closes what is held and hands out the slot, which counts
+  // what was written into it at the end of the call's full expression.
+  class Slot {
+   public:
+    explicit Slot(UniqueHandle& owner) : owner_(owner) {}
+    Slot(const Slot&) = delete;
+    Slot& operator=(const Slot&) = delete;
+    ~Slot() { Tally(owner_.value_, +1); }
+    operator Value*() const { return &owner_.value_; }
+    explicit operator void**() const { return reinterpret_cast<void**>(&owner_.value_); }
+
+   private:
+    UniqueHandle& owner_;
+  };
+  [[nodiscard]] Slot Put() {
     Reset();
-    return &value_;
+    return Slot(*this);
   }
 
  private:
+  static void Tally(Value value, long change) {
+    if (Traits::IsValid(value)) {
+      heldByOwners[static_cast<int>(Traits::kKind)].fetch_add(change, std::memory_order_relaxed);
+    }
+  }
+
   Value value_ = Traits::Invalid();
 };
 
 // Traits whose "none" is a null value.
-template <typename T, auto CloseFunction>
+template <typename T, auto CloseFunction, HandleKind Kind>
 struct NullIsNone {
   using Value = T;
+  static constexpr HandleKind kKind = Kind;
   static constexpr Value Invalid() { return nullptr; }
   static bool IsValid(Value value) { return value != nullptr; }
   static void Close(Value value) { CloseFunction(value); }
@@ -62,23 +102,25 @@ struct NullIsNone {
 // Kernel objects; both null and INVALID_HANDLE_VALUE mean none.
 struct KernelHandleTraits {
   using Value = HANDLE;
+  static constexpr HandleKind kKind = HandleKind::Kernel;
   static Value Invalid() { return nullptr; }
   static bool IsValid(Value value) { return value != nullptr && value != INVALID_HANDLE_VALUE; }
   static void Close(Value value) { ::CloseHandle(value); }
 };
 
-struct IconTraits : NullIsNone<HICON, ::DestroyIcon> {};
-struct FontTraits : NullIsNone<HFONT, ::DeleteObject> {};
-struct WindowTraits : NullIsNone<HWND, ::DestroyWindow> {};
-struct GlobalMemoryTraits : NullIsNone<HGLOBAL, ::GlobalFree> {};
-struct GlobalUnlockTraits : NullIsNone<HGLOBAL, ::GlobalUnlock> {};
-struct BstrTraits : NullIsNone<BSTR, ::SysFreeString> {};
-struct SafeArrayTraits : NullIsNone<SAFEARRAY*, ::SafeArrayDestroy> {};
-struct MappedViewTraits : NullIsNone<void*, ::UnmapViewOfFile> {};
+struct IconTraits : NullIsNone<HICON, ::DestroyIcon, HandleKind::Icon> {};
+struct FontTraits : NullIsNone<HFONT, ::DeleteObject, HandleKind::Font> {};
+struct WindowTraits : NullIsNone<HWND, ::DestroyWindow, HandleKind::Window> {};
+struct GlobalMemoryTraits : NullIsNone<HGLOBAL, ::GlobalFree, HandleKind::GlobalMemory> {};
+struct GlobalUnlockTraits : NullIsNone<HGLOBAL, ::GlobalUnlock, HandleKind::GlobalLock> {};
+struct BstrTraits : NullIsNone<BSTR, ::SysFreeString, HandleKind::Bstr> {};
+struct SafeArrayTraits : NullIsNone<SAFEARRAY*, ::SafeArrayDestroy, HandleKind::SafeArray> {};
+struct MappedViewTraits : NullIsNone<void*, ::UnmapViewOfFile, HandleKind::MappedView> {};
 
 // Holds "the clipboard is open"; closing it is the release.
 struct ClipboardTraits {
   using Value = bool;
+  static constexpr HandleKind kKind = HandleKind::OpenClipboard;
   static constexpr Value Invalid() { return false; }
   static bool IsValid(Value value) { return value; }
   static void Close(Value) { ::CloseClipboard(); }
@@ -87,6 +129,7 @@ struct ClipboardTraits {
 template <typename Interface>
 struct ComTraits {
   using Value = Interface*;
+  static constexpr HandleKind kKind = HandleKind::Com;
   static constexpr Value Invalid() { return nullptr; }
   static bool IsValid(Value value) { return value != nullptr; }
   static void Close(Value value) { value->Release(); }
@@ -116,7 +159,7 @@ template <typename Wanted, typename Interface>
 [[nodiscard]] ComPtr<Wanted> QueryAs(Interface* pointer) {
   ComPtr<Wanted> result;
   if (pointer != nullptr) {
-    pointer->QueryInterface(__uuidof(Wanted), reinterpret_cast<void**>(result.Put()));
+    pointer->QueryInterface(__uuidof(Wanted), static_cast<void**>(result.Put()));
   }
   return result;
 }

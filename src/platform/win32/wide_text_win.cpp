@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/win32/windows_include.h"
+#include "text/unseen_marks.h"
 
 namespace qv::win {
 namespace {
@@ -51,12 +52,9 @@ bool AppendSlice(std::wstring_view slice, Text& out) {
   return written > 0;
 }
 
-// One test per unit, without branches, so the compiler can do many at a time:
-// the unit ranges below, U+00A0 and U+FEFF.
 bool IsMarkOrNoBreakSpace(wchar_t c) {
-  const unsigned u = static_cast<unsigned>(c);
-  return (u - 0x200Bu <= 0x200Fu - 0x200Bu) | (u - 0x202Au <= 0x202Eu - 0x202Au) |
-         (u - 0x2060u <= 0x2069u - 0x2060u) | (u == 0x00A0u) | (u == 0xFEFFu);
+  const auto u = static_cast<char32_t>(c);
+  return IsUnseenMark(u) | (u == kNoBreakSpace);
 }
 
 // The text up to its first zero, converted slice by slice through append (one
@@ -104,7 +102,7 @@ Text FromPastedUtf16(std::wstring_view text) {
     wchar_t kept[kSlice];
     std::size_t count = 0;
     for (wchar_t c : slice) {
-      if (c == 0x00A0) {
+      if (c == kNoBreakSpace) {
         kept[count++] = L' ';
       } else if (!IsMarkOrNoBreakSpace(c)) {
         kept[count++] = c;

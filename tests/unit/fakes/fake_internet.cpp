@@ -1,6 +1,8 @@
 #include "fakes/fake_internet.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace qv::testing {
@@ -21,7 +23,26 @@ bool Exchange::ClosedInReverseOrder() const {
 
 FakeInternet::FakeInternet() : saved_(Installed().internet) { Installed().internet = this; }
 
-FakeInternet::~FakeInternet() { Installed().internet = saved_; }
+// Without a test framework (the benchmarks), an unclean fake ends the program.
+[[gnu::weak]] void ReportFakeInternetFault(const std::string& fault) {
+  std::fprintf(stderr, "FakeInternet: %s\n", fault.c_str());
+  std::abort();
+}
+
+void FakeInternet::CheckClean() const {
+  for (const std::string& fault : faults) ReportFakeInternetFault(fault);
+  for (std::size_t i = 0; i < exchanges.size(); ++i) {
+    if (!exchanges[i].ClosedInReverseOrder()) {
+      ReportFakeInternetFault("exchange " + std::to_string(i + 1) +
+                              ": handles not closed once each, the last opened first");
+    }
+  }
+}
+
+FakeInternet::~FakeInternet() {
+  Installed().internet = saved_;
+  CheckClean();
+}
 
 FakeReply FakeInternet::Body(std::string_view body) {
   FakeReply reply;
@@ -30,6 +51,7 @@ FakeReply FakeInternet::Body(std::string_view body) {
 }
 
 void FakeInternet::Reset() {
+  CheckClean();
   exchanges.clear();
   faults.clear();
   slots_.clear();

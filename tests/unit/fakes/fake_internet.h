@@ -1,6 +1,9 @@
 // A recording stand-in for the HTTP client library. Each exchange (one InternetOpenA
 // and what follows on its handles) takes the next scripted reply and keeps every
-// argument it was given; misuse of handles is collected in faults.
+// argument it was given; misuse of handles is collected in faults. Every fake is
+// held to clean use when it goes (and on Reset): each fault, and each exchange whose
+// handles were not all closed once, the last opened first, is reported through
+// ReportFakeInternetFault.
 #pragma once
 
 #include <cstdint>
@@ -117,6 +120,10 @@ struct Exchange {
   [[nodiscard]] bool ClosedInReverseOrder() const;
 };
 
+// A test build defines it to fail the running test; the default prints the fault and
+// aborts.
+void ReportFakeInternetFault(const std::string& fault);
+
 class FakeInternet final : public InternetApi {
  public:
   // Installs itself as Installed().internet; the previous one comes back on destruction.
@@ -141,7 +148,8 @@ class FakeInternet final : public InternetApi {
 
   // A reply whose body is the text's bytes.
   static FakeReply Body(std::string_view body);
-  // Forgets every exchange, handle and fault; only between exchanges.
+  // Reports what was unclean, then forgets every exchange, handle and fault; only
+  // between exchanges.
   void Reset();
 
   InternetHandle InternetOpenA(const char* agent, std::uint32_t accessType, const char* proxy,
@@ -170,6 +178,7 @@ class FakeInternet final : public InternetApi {
     Kind kind;
     bool open;
   };
+  void CheckClean() const;
   InternetHandle NewHandle(std::size_t exchange, Kind kind);
   // The open handle of that kind, or null after recording a fault.
   Slot* Find(InternetHandle handle, Kind kind, const char* call);
