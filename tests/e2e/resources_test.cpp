@@ -13,8 +13,8 @@ constexpr std::size_t kHandleMargin = 8;
 // The log grows by a few kilobytes; the heap may keep some pages it touched.
 constexpr std::size_t kMemoryMargin = 16u << 20;
 
-// Six batches of nine runs, each run started inside the wait of the one before, so
-// that the waits overlap and 54 runs take about as long as 18 run one by one.
+// Six batches of nine links caught at once: four jobs run side by side and the rest
+// queue, so every batch also takes the queue's road.
 constexpr int kBatches = 6;
 constexpr int kDepth = 9;
 constexpr int kCopies = 2000;
@@ -63,6 +63,7 @@ TEST(Resources, RunsCopiesAndTrayTripsLeaveTheCountsWhereTheyWere) {
   {
     const std::string link = ShortLink("1Res-warm-up") + "#wu12";
     auto typing = program.SetLinkText(link);
+    ASSERT_TRUE(program.WaitForLogMessage(texts::kRunSucceeded, 30_s));
     ASSERT_TRUE(typing.Wait(20_s));
     expected = RunMessages(link, {texts::kRunSucceeded});
     ASSERT_TRUE(CopyAndSettle(program, viewer, PlainText(0)));
@@ -82,7 +83,7 @@ TEST(Resources, RunsCopiesAndTrayTripsLeaveTheCountsWhereTheyWere) {
     std::vector<std::string> batchLines;
     for (int depth = 0; depth < kDepth; ++depth) {
       const std::string id = "1Res-" + std::to_string(batch) + "-" + std::to_string(depth);
-      // Typed and copied in turn: both intakes nest.
+      // Typed and copied in turn: both intakes start jobs.
       const std::string link = ShortLink(id) + Utf8(u8"提取码:r") + std::to_string(100 + depth);
       if (depth % 2 == 0) {
         typing.push_back(program.SetLinkText(link));
@@ -94,15 +95,15 @@ TEST(Resources, RunsCopiesAndTrayTripsLeaveTheCountsWhereTheyWere) {
       batchLines.push_back(texts::kRunStarted);
       ++runs;
       ASSERT_TRUE(program.WaitForLogMessage(texts::kRunStarted, 20_s, runs + 1)) << id;
-      ASSERT_TRUE(program.Responds(20_s)) << id << ": the run did not reach its wait";
     }
     ASSERT_TRUE(program.WaitForLogMessage(texts::kRunSucceeded, 60_s, runs + 1));
     for (auto& send : typing) ASSERT_TRUE(send.Wait(20_s));
-    // The innermost run ends first; all of them show their page.
+    // Every job shows its page; when each does depends on the resolver, so the
+    // success lines are counted, not placed.
     for (int depth = 0; depth < kDepth; ++depth) batchLines.push_back(texts::kRunSucceeded);
     expected.insert(expected.end(), batchLines.begin(), batchLines.end());
   }
-  Figure("%d runs in %d nested batches took %llu ms", runs, kBatches, Now() - started);
+  Figure("%d jobs in %d batches took %llu ms", runs, kBatches, Now() - started);
   EXPECT_EQ(resolver.Requests().size(), static_cast<std::size_t>(runs + 1));
 
   started = Now();
@@ -141,10 +142,16 @@ TEST(Resources, RunsCopiesAndTrayTripsLeaveTheCountsWhereTheyWere) {
   EXPECT_EQ(after->windows, before->windows);
   EXPECT_LE(after->privateBytes, before->privateBytes + kMemoryMargin);
 
-  // Nothing but the runs wrote to the log, and every entry is there.
+  // Nothing but the jobs wrote to the log, and every entry is there: the intakes' and
+  // start lines in the order the links came, the success lines among them.
   const auto messages = program.LogMessages();
   EXPECT_EQ(messages.size(), expected.size());
-  EXPECT_EQ(messages, expected);
+  const auto withoutSuccess = [](std::vector<std::string> lines) {
+    std::erase(lines, texts::kRunSucceeded);
+    return lines;
+  };
+  EXPECT_EQ(withoutSuccess(messages), withoutSuccess(expected));
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), texts::kRunSucceeded), runs + 1);
   EXPECT_EQ(program.TrayTooltip(), texts::kHiddenTooltip);
   EndFromTray(program);
 }
