@@ -240,10 +240,10 @@ TEST_F(MainWindowTest, ADpiChangeLaysTheTableOutAgain) {
 
 TEST_F(MainWindowTest, BoxesHaveTheirSettings) {
   const LONG_PTR scrollBars = WS_VSCROLL | WS_HSCROLL;
-  // The log box: read-only, multi-line, wrapping, no scroll bars.
-  EXPECT_EQ(Style(kId编辑框3) & (ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY),
-            ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY);
-  EXPECT_EQ(Style(kId编辑框3) & (ES_AUTOHSCROLL | WS_DISABLED | scrollBars), 0);
+  // The log box: read-only, multi-line, wrapping, a vertical scroll bar to read back.
+  EXPECT_EQ(Style(kId编辑框3) & (ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | WS_VSCROLL),
+            ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | WS_VSCROLL);
+  EXPECT_EQ(Style(kId编辑框3) & (ES_AUTOHSCROLL | WS_DISABLED | WS_HSCROLL), 0);
   // The help box: disabled, multi-line, wrapping, no scroll bars.
   EXPECT_EQ(Style(kId编辑框2) & (ES_MULTILINE | WS_DISABLED), ES_MULTILINE | WS_DISABLED);
   EXPECT_EQ(Style(kId编辑框2) & (ES_AUTOHSCROLL | scrollBars), 0);
