@@ -203,10 +203,9 @@ Text HelpText() {
          "支持‘提取码’为‘密码’！";
 }
 
-void OnWindowCreated() {
-  SetContent(Desktop(), Control::编辑框2, HelpText());
-  Desktop().JoinClipboardChain();
-}
+void OnWindowCreated() { SetContent(Desktop(), Control::编辑框2, HelpText()); }
+
+void OnBrowserHosted() { Desktop().JoinClipboardChain(); }
 
 void OnWindowShown() { Desktop().SetTrayIcon(true, kFirstTooltip); }
 

@@ -599,6 +599,9 @@ std::string Program::Start(Claim claim) {
 
   // The icon is added before the window shows; the shell may take a moment to list it.
   FindTrayIconAgain(iconsBefore, 5_s);
+  // The program listens to the clipboard only once its browser box is hosted, just
+  // after the window shows; a copy made before that would go unseen.
+  WaitUntil([&] { return GetClipboardViewer() == window_ || !Running(); }, 10_s);
   return {};
 }
 

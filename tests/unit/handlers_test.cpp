@@ -70,14 +70,17 @@ TEST(CloseProtocol, TheTwoEndsOrderLogLineAndIconRemovalOppositely) {
   EXPECT_EQ(rightClicked.events, (Events{"tray removed", "log: 程序被人结束！", "exit 0"}));
 }
 
-TEST(OnWindowCreated, FillsTheHelpBoxAndJoinsTheChainThenTheShownWindowGetsItsIcon) {
+// The start in its order: the help box before the window shows, the icon once it
+// shows, the clipboard only once the browser box is hosted.
+TEST(StartUp, HelpBoxThenIconThenTheClipboardChainOnceTheBrowserIsHosted) {
   FakeDesktop desk;
   OnWindowCreated();
-  EXPECT_EQ(desk.events, (Events{"set box: " + HelpText(), "join clipboard chain"}));
+  EXPECT_EQ(desk.events, (Events{"set box: " + HelpText()}));
   EXPECT_EQ(desk.helpBox, HelpText());
   OnWindowShown();
-  EXPECT_EQ(desk.events, (Events{"set box: " + HelpText(), "join clipboard chain",
-                                 "tray: Brantwell-左键打开右键退出"}));
+  OnBrowserHosted();
+  EXPECT_EQ(desk.events, (Events{"set box: " + HelpText(), "tray: Brantwell-左键打开右键退出",
+                                 "join clipboard chain"}));
   EXPECT_TRUE(desk.LogEntries().empty());
 }
 

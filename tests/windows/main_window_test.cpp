@@ -331,7 +331,8 @@ TEST_F(MainWindowTest, TheSystemsEndOfSessionQuestionIsAnsweredYes) {
 
 // The web-browser control comes with the loop's first message, after the window is
 // shown: until then the box is an empty area, and hosting the control later leaves
-// the box where it stood among the controls.
+// the box where it stood among the controls. Only then does the window listen to the
+// clipboard.
 TEST_F(MainWindowTest, TheBrowserControlComesLaterIntoTheSameBox) {
   const auto stacking = [] {
     std::vector<HWND> order;
@@ -345,9 +346,12 @@ TEST_F(MainWindowTest, TheBrowserControlComesLaterIntoTheSameBox) {
   const std::vector<HWND> before = stacking();
   ASSERT_NE(desktop->Browser(), nullptr);
   EXPECT_FALSE(desktop->Browser()->HasBrowser()) << "hosted before the loop ran";
+  EXPECT_NE(::GetClipboardViewer(), Main()) << "listening before the box is complete";
 
   window->HostBrowserSoon();
   Pump();
+  EXPECT_EQ(::GetClipboardViewer(), Main()) << "the chain is joined once the box is hosted";
+  desktop->LeaveClipboardChain();
 
   // Whether the system has the control at all, a box made and hosted at once shows.
   TestWindow other;

@@ -93,7 +93,7 @@ bool ShowsItsEnd(HWND box) {
 WindowsDesktop::WindowsDesktop(UINT trayIconId, UINT trayCallbackMessage)
     : tray_(trayIconId, trayCallbackMessage) {}
 
-WindowsDesktop::~WindowsDesktop() = default;
+WindowsDesktop::~WindowsDesktop() { ReleaseBrowser(); }
 
 void WindowsDesktop::Attach(Control control, HWND window) {
   windows_[Slot(control)] = window;
@@ -112,6 +112,21 @@ void WindowsDesktop::AttachBrowser(std::unique_ptr<BrowserBox> box) {
     box->onLinkClicked = [this](const Text& url) { OpenUrl(url); };
   }
   browser_ = std::move(box);
+  pump_.keyFilter = [this](MSG& message) {
+    return browser_ != nullptr && browser_->OfferKey(message);
+  };
+}
+
+void WindowsDesktop::EmbedBrowser() {
+  if (!oleStarted_) oleStarted_ = SUCCEEDED(::OleInitialize(nullptr));
+  if (browser_) browser_->Embed();
+}
+
+void WindowsDesktop::ReleaseBrowser() {
+  // OleUninitialize with the control still held would unload it under our pointers.
+  if (browser_) browser_->Release();
+  if (oleStarted_) ::OleUninitialize();
+  oleStarted_ = false;
 }
 
 void WindowsDesktop::AttachEditBox(Control control, EditBox& box) {
@@ -253,6 +268,7 @@ void WindowsDesktop::ExitProgram(int code) {
   if (exitRoutine) exitRoutine();
   tray_.Remove();
   viewer_.Leave();
+  ReleaseBrowser();
   browser_.reset();
   ::ExitProcess(static_cast<UINT>(code));
 }
