@@ -621,8 +621,18 @@ TEST(BrowserBoxControl, AControlThatCannotBeActivatedIsLetGoAndTheBoxStaysEmpty)
   EXPECT_FALSE(box->OfferKey(key));
 }
 
+// Pumps until something was opened; the control may raise its events from its
+// own posted messages.
+bool WaitForOpened(const std::vector<Text>& opened) {
+  for (int i = 0; i < 1000 && opened.empty(); ++i) {
+    Pump();
+    if (opened.empty()) ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  return !opened.empty();
+}
+
 // The system's own control, where there is one (Wine's has no HTML engine here, so no
-// document): hosted, listened to, and sized with the box.
+// document): hosted, sized with the box, and its navigations caught by the sink.
 TEST(SystemBrowserControl, IsHostedAndFollowsTheBoxsSize) {
   const bool ole = SUCCEEDED(::OleInitialize(nullptr));
   {
@@ -641,6 +651,17 @@ TEST(SystemBrowserControl, IsHostedAndFollowsTheBoxsSize) {
       EXPECT_EQ(area.right - area.left, width);
       EXPECT_EQ(area.bottom - area.top, height);
     }
+    // A navigation away from the blank page comes through the event sink, which
+    // stops it and hands the address on.
+    std::vector<Text> opened;
+    box->onLinkClicked = [&](const Text& url) { opened.push_back(url); };
+    win::Bstr away(::SysAllocString(L"http://127.0.0.1:9/files/1.pdf"));
+    VARIANT none;
+    ::VariantInit(&none);
+    box->Browser()->Navigate(away.Get(), &none, &none, &none, &none);
+    EXPECT_TRUE(WaitForOpened(opened));
+    EXPECT_EQ(opened, std::vector<Text>{"http://127.0.0.1:9/files/1.pdf"});
+
     box->Release();
     EXPECT_FALSE(box->HasBrowser());
     EXPECT_TRUE(::IsWindow(box->Window())) << "the box stays, an empty area";
