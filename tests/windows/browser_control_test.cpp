@@ -2,11 +2,8 @@
 // engine, so each contract is held against a control of ours that records every call
 // and answers as Microsoft's documentation says the real one does; the pages are cited
 // beside the tests. Where the system's own control can run, it runs too.
-#include <gtest/gtest.h>
-
-#include "platform/win32/windows_include.h"
-
 #include <exdispid.h>
+#include <gtest/gtest.h>
 #include <mshtmhst.h>
 #include <olectl.h>
 
@@ -16,6 +13,7 @@
 #include "platform/win32/browser_box_win.h"
 #include "platform/win32/desktop_win.h"
 #include "platform/win32/wide_text_win.h"
+#include "platform/win32/windows_include.h"
 #include "test_window.h"
 #include "ui/window_ids.h"
 #include "web_browser_stub.h"
@@ -80,7 +78,8 @@ class FakeEventSource final : public IConnectionPoint {
     calls_.push_back("Advise");
     if (unknown == nullptr || cookie == nullptr) return E_POINTER;
     IDispatch* events = nullptr;
-    if (FAILED(unknown->QueryInterface(DIID_DWebBrowserEvents2, reinterpret_cast<void**>(&events)))) {
+    if (FAILED(
+            unknown->QueryInterface(DIID_DWebBrowserEvents2, reinterpret_cast<void**>(&events)))) {
       return CONNECT_E_CANNOTCONNECT;
     }
     sink.Reset(events);
@@ -121,7 +120,8 @@ class FakeControl final : public IOleObject,
   }
 
   // The recorded calls that name one of these.
-  [[nodiscard]] std::vector<std::string> CallsAmong(std::initializer_list<const char*> names) const {
+  [[nodiscard]] std::vector<std::string> CallsAmong(
+      std::initializer_list<const char*> names) const {
     std::vector<std::string> found;
     for (const std::string& call : calls) {
       for (const char* name : names) {
@@ -314,9 +314,8 @@ class BrowserControlTest : public ::testing::Test {
   HRESULT Fire(DISPID event, std::vector<VARIANT>& reversed) {
     if (!control.events.sink) return E_FAIL;
     DISPPARAMS parameters{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
-    return control.events.sink.Get()->Invoke(event, IID_NULL, LOCALE_USER_DEFAULT,
-                                             DISPATCH_METHOD, &parameters, nullptr, nullptr,
-                                             nullptr);
+    return control.events.sink.Get()->Invoke(event, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD,
+                                             &parameters, nullptr, nullptr, nullptr);
   }
 
   win::ComPtr<IDocHostUIHandler> UiHandler() {
@@ -402,9 +401,9 @@ TEST_F(BrowserControlTest, NavigationsAwayFromTheBlankPageAreCancelledAndOpenedO
     ::VariantInit(&browser);
     browser.vt = VT_DISPATCH;
     browser.pdispVal = static_cast<IWebBrowser2*>(&control);
-    std::vector<VARIANT> reversed{cancelArgument,   ByRef(headers), ByRef(postData),
-                                  ByRef(frameValue), ByRef(flags),  ByRef(urlValue),
-                                  browser};
+    std::vector<VARIANT> reversed{
+        cancelArgument, ByRef(headers),  ByRef(postData), ByRef(frameValue),
+        ByRef(flags),   ByRef(urlValue), browser};
     EXPECT_HRESULT_SUCCEEDED(Fire(DISPID_BEFORENAVIGATE2, reversed));
     EXPECT_EQ(cancel, row.cancelled ? VARIANT_TRUE : VARIANT_FALSE);
     EXPECT_EQ(opened, row.opened != nullptr ? std::vector<Text>{row.opened} : std::vector<Text>{});
@@ -414,7 +413,7 @@ TEST_F(BrowserControlTest, NavigationsAwayFromTheBlankPageAreCancelledAndOpenedO
 // DWebBrowserEvents2::NewWindow3 (DISPID 273): ppDisp, Cancel, dwFlags,
 // bstrUrlContext, bstrUrl; reversed, the new window's address is rgvarg[0] and the
 // page it comes from rgvarg[1].
-// https://learn.microsoft.com/en-us/previous-versions/windows/internet-explorer/ie-developer/platform-apis/aa768337(v=vs.85)
+// https://learn.microsoft.com/en-us/previous-versions/windows/internet-explorer/ie-developer/platform-apis/aa768288(v=vs.85)
 TEST_F(BrowserControlTest, NewWindowsAreCancelledAndTheirAddressOpenedOutside) {
   win::Bstr context(::SysAllocString(L"about:blank"));
   win::Bstr url(::SysAllocString(L"http://127.0.0.1:8743/files/2.zip"));
@@ -432,8 +431,8 @@ TEST_F(BrowserControlTest, NewWindowsAreCancelledAndTheirAddressOpenedOutside) {
   ::VariantInit(&flags);
   flags.vt = VT_I4;
   flags.lVal = 0x6;  // NWMF_USERINITED | NWMF_FIRST
-  std::vector<VARIANT> reversed{BstrArgument(url.Get()), BstrArgument(context.Get()), flags, cancelArgument,
-                                windowArgument};
+  std::vector<VARIANT> reversed{BstrArgument(url.Get()), BstrArgument(context.Get()), flags,
+                                cancelArgument, windowArgument};
   EXPECT_HRESULT_SUCCEEDED(Fire(DISPID_NEWWINDOW3, reversed));
   EXPECT_EQ(cancel, VARIANT_TRUE);
   EXPECT_EQ(newWindow, nullptr);
@@ -454,9 +453,8 @@ TEST_F(BrowserControlTest, TheSiteGivesTheEngineNoBorderDpiAwarenessAndThemes) {
   info.cbSize = sizeof info;
   ASSERT_EQ(handler.Get()->GetHostInfo(&info), S_OK);
   EXPECT_EQ(info.cbSize, sizeof info);
-  EXPECT_EQ(info.dwFlags,
-            static_cast<DWORD>(DOCHOSTUIFLAG_NO3DBORDER | DOCHOSTUIFLAG_DPI_AWARE |
-                               DOCHOSTUIFLAG_THEME));
+  EXPECT_EQ(info.dwFlags, static_cast<DWORD>(DOCHOSTUIFLAG_NO3DBORDER | DOCHOSTUIFLAG_DPI_AWARE |
+                                             DOCHOSTUIFLAG_THEME));
 }
 
 // What each member answers, as the IDocHostUIHandler pages define the values:
@@ -465,7 +463,8 @@ TEST_F(BrowserControlTest, TheSiteGivesTheEngineNoBorderDpiAwarenessAndThemes) {
 // S_OK for a key the host used; TranslateUrl and FilterDataObject S_FALSE "not
 // translated / not replaced" with the out pointer null; GetOptionKeyPath S_FALSE for
 // the defaults; GetExternal and GetDropTarget an error and null.
-// https://learn.microsoft.com/en-us/previous-versions/windows/internet-explorer/ie-developer/platform-apis/aa753260(v=vs.85)
+// https://learn.microsoft.com/en-us/previous-versions/windows/internet-explorer/ie-developer/platform-apis/aa741313(v=vs.85)
+// (Controlling the Context Menus)
 TEST_F(BrowserControlTest, TheUiHandlerShowsNoMenuKeepsRefreshAwayAndLeavesTheRestAlone) {
   win::ComPtr<IDocHostUIHandler> handler = UiHandler();
   ASSERT_TRUE(handler);
@@ -569,10 +568,9 @@ TEST_F(BrowserControlTest, LetsGoUnadviseCloseNoSiteThenReleases) {
   ASSERT_TRUE(sink);
   control.calls.clear();
   box->Release();
-  EXPECT_EQ(control.calls,
-            (std::vector<std::string>{"Unadvise " + std::to_string(FakeEventSource::kCookie),
-                                      "Close " + std::to_string(OLECLOSE_NOSAVE),
-                                      "SetClientSite(null)"}));
+  EXPECT_EQ(control.calls, (std::vector<std::string>{
+                               "Unadvise " + std::to_string(FakeEventSource::kCookie),
+                               "Close " + std::to_string(OLECLOSE_NOSAVE), "SetClientSite(null)"}));
   EXPECT_EQ(control.references, 1u);
   EXPECT_EQ(control.events.references, 1u);
   EXPECT_FALSE(control.site);
@@ -588,7 +586,7 @@ TEST_F(BrowserControlTest, LetsGoUnadviseCloseNoSiteThenReleases) {
   cancelArgument.pboolVal = &cancel;
   VARIANT empty;
   ::VariantInit(&empty);
-  std::vector<VARIANT> reversed{cancelArgument, ByRef(empty), ByRef(empty), ByRef(empty),
+  std::vector<VARIANT> reversed{cancelArgument, ByRef(empty),    ByRef(empty), ByRef(empty),
                                 ByRef(empty),   ByRef(urlValue), empty};
   DISPPARAMS parameters{reversed.data(), nullptr, 7, 0};
   sink.Get()->Invoke(DISPID_BEFORENAVIGATE2, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD,
@@ -611,10 +609,9 @@ TEST(BrowserBoxControl, AControlThatCannotBeActivatedIsLetGoAndTheBoxStaysEmpty)
   control.refuseActivation = true;
   control.AddRef();
   EXPECT_FALSE(box->Embed(win::ComPtr<IOleObject>(static_cast<IOleObject*>(&control))));
-  EXPECT_EQ(control.calls,
-            (std::vector<std::string>{"SetClientSite", "DoVerb -5 0,0,600,216",
-                                      "Close " + std::to_string(OLECLOSE_NOSAVE),
-                                      "SetClientSite(null)"}));
+  EXPECT_EQ(control.calls, (std::vector<std::string>{"SetClientSite", "DoVerb -5 0,0,600,216",
+                                                     "Close " + std::to_string(OLECLOSE_NOSAVE),
+                                                     "SetClientSite(null)"}));
   EXPECT_EQ(control.references, 1u);
   EXPECT_FALSE(box->HasBrowser());
   MSG key{box->Window(), WM_KEYDOWN, VK_TAB, 0, 0, {}};

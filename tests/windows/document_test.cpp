@@ -22,7 +22,8 @@ namespace {
 // passes it, one positional argument of type VT_BSTR, and each text is kept. "open"
 // takes the type and answers with the document's window, as IHTMLDocument2::open
 // does; "close" takes nothing. Every call is recorded in order.
-// https://learn.microsoft.com/en-us/previous-versions/windows/internet-explorer/ie-developer/platform-apis/aa752641(v=vs.85)
+// https://learn.microsoft.com/en-us/previous-versions/windows/internet-explorer/ie-developer/platform-apis/aa752628(v=vs.85)
+// https://learn.microsoft.com/en-us/previous-versions/windows/internet-explorer/ie-developer/platform-apis/aa752568(v=vs.85)
 class RecordingDocument final : public IDispatch {
  public:
   static constexpr DISPID kWriteId = 1054;
