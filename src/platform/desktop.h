@@ -61,8 +61,9 @@ class DesktopServices {
   // Removes it again; no notification comes from then on.
   virtual void StopClipboardListener() = 0;
 
-  // Caret to the end, scrolled into view, the text put there as an edit that
-  // cannot be undone, whatever the user had selected.
+  // Caret to the end, the text put there as an edit that cannot be undone, whatever
+  // the user had selected. The end is scrolled into view only when it was in view:
+  // a user who scrolled up to read stays where they were.
   virtual void AppendEditText(Control editBox, const Text& text) = 0;
 
   // The browser box's current document, or none.

@@ -305,10 +305,9 @@ Text HelpText() {
          "支持‘提取码’为‘密码’！";
 }
 
-void OnWindowCreated() {
-  SetContent(Desktop(), Control::编辑框2, HelpText());
-  Desktop().StartClipboardListener();
-}
+void OnWindowCreated() { SetContent(Desktop(), Control::编辑框2, HelpText()); }
+
+void OnBrowserHosted() { Desktop().StartClipboardListener(); }
 
 void OnWindowShown() { Desktop().SetTrayIcon(true, kFirstTooltip); }
 

@@ -52,9 +52,11 @@ bool OnClipboardChanged();
 // and line breaks between them. Linear in the text, and builds no normalised copy.
 [[nodiscard]] bool MayHoldCopiedLink(std::string_view text);
 
-// Fills the help box and starts listening to the clipboard, before the window shows:
-// a copy made once the window is seen is examined.
+// Fills the help box, before the window shows.
 void OnWindowCreated();
+// Joins the clipboard-viewer chain once the browser box has its control (or has
+// failed to get one): a copy examined earlier would find no document to write to.
+void OnBrowserHosted();
 // Installs the tray icon once the window shows: loading the shell for it costs about
 // as much as the whole window.
 void OnWindowShown();

@@ -36,13 +36,13 @@ struct ControlLayout {
 // Children overlap (标签2 lies beneath the log box): each clips its siblings.
 inline constexpr DWORD kChild = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
 // Multi-line boxes have no ES_AUTOHSCROLL, so their lines wrap at the edge.
-// ES_AUTOVSCROLL without WS_VSCROLL: no scroll bar, yet a box without it may refuse
-// text that would run past its bottom edge. The help box is disabled (no focus,
-// selection or scrolling) and painted by the window. WS_TABSTOP marks the three
+// ES_AUTOVSCROLL: a box without it may refuse text that would run past its bottom
+// edge. The log box has a scroll bar to read back with; the help box has none: it
+// is disabled (no focus, selection or scrolling) and painted by the window. WS_TABSTOP marks the three
 // controls Tab visits; their order is the window's, not this one.
 // clang-format off
 inline constexpr ControlLayout kControls[] = {
-    {kId编辑框3, ControlKind::kEditBox, kChild | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY, WS_EX_CLIENTEDGE, 6, 186, 464, 35, L"", {}},
+    {kId编辑框3, ControlKind::kEditBox, kChild | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY, WS_EX_CLIENTEDGE, 6, 186, 464, 35, L"", {}},
     {kId选择框1, ControlKind::kCheckBox, kChild | WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFT | BS_VCENTER, 0, 481, 190, 120, 24, L"开启监听剪贴板", {14, false}},
     {kId标签2, ControlKind::kLabel, kChild | SS_LEFT | SS_NOPREFIX, 0, 9, 184, 368, 33, L"", {}},
     {kId标签1, ControlKind::kLabel, kChild | SS_LEFT | SS_NOPREFIX, 0, 134, 440, 472, 24, L"配合IDM下载速度还是比较可观，使用前可以重启光猫切换IP。一定要点击“点我下载”", {}},

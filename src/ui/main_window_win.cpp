@@ -324,8 +324,8 @@ void MainWindow::MoveFocus(HWND from, bool backwards) {
 }
 
 void MainWindow::HostBrowser() {
-  if (!oleStarted_) oleStarted_ = SUCCEEDED(::OleInitialize(nullptr));
-  if (win::BrowserBox* box = desktop_.Browser()) box->Embed();
+  desktop_.EmbedBrowser();
+  OnBrowserHosted();
 }
 
 void MainWindow::HostBrowserSoon() { ::PostMessageW(window_, kHostBrowserMessage, 0, 0); }

@@ -25,12 +25,11 @@ class MainWindow {
   bool Create();
   [[nodiscard]] HWND Handle() const { return window_; }
   [[nodiscard]] UINT Dpi() const { return dpi_; }
-  // Initialises OLE on the thread and puts the web-browser control into the browser
-  // box. HostBrowserSoon posts it to the window, for the message loop to run.
+  // Initialises OLE on the thread, puts the web-browser control into the browser
+  // box, then runs OnBrowserHosted. HostBrowserSoon posts it to the window, for the
+  // message loop to run.
   void HostBrowser();
   void HostBrowserSoon();
-  // Whether HostBrowser initialised OLE, which the thread then has to uninitialise.
-  [[nodiscard]] bool OleStarted() const { return oleStarted_; }
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -56,7 +55,6 @@ class MainWindow {
   UINT taskbarCreated_ = 0;
   UINT showInstance_ = 0;
   UINT heldHandles_ = 0;  // registered only when the test driver asks for the counts
-  bool oleStarted_ = false;
   std::vector<std::unique_ptr<win::ControlWindow>> controls_;
   win::EditBox* linkBox_ = nullptr;
   std::array<HWND, 3> tabOrder_{};

@@ -2,7 +2,6 @@
 #include "platform/win32/windows_include.h"
 
 #include <commctrl.h>
-#include <ole2.h>
 
 #include <string>
 
@@ -75,11 +74,11 @@ int StartUp() {
   ::RedrawWindow(window.Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   OnWindowShown();
   // OLE and the web-browser control take about as long as the whole window: they
-  // come with the loop's first message. No link can reach the program before its
-  // loop runs, so the browser box is complete before one can.
+  // come with the loop's first message, and the clipboard is listened to only once
+  // the box is complete, so that no copy finds it half made.
   window.HostBrowserSoon();
   int code = desktop.Pump().Run(window.Handle());
-  if (window.OleStarted()) ::OleUninitialize();
+  desktop.ReleaseBrowser();
   return code;
 }
 

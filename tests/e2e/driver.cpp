@@ -617,6 +617,10 @@ std::string Program::Start(Claim claim) {
 
   // The icon is added before the window shows; the shell may take a moment to list it.
   if (!FindTrayIcon(10_s)) return "the tray icon did not come";
+  // The program listens to the clipboard once its browser box is hosted, with a
+  // message it posts right after adding the icon; a message posted now comes after
+  // that one, and once it is taken the listener is in place.
+  if (std::string unsettled = Settle(10_s); !unsettled.empty()) return unsettled;
   return {};
 }
 

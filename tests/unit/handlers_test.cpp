@@ -76,14 +76,17 @@ TEST(CloseProtocol, TheTwoEndsOrderLogLineAndIconRemovalOppositely) {
                                          "log: 程序被人结束！", "exit 0"}));
 }
 
-TEST(OnWindowCreated, FillsTheHelpBoxAndListensToTheClipboardThenTheShownWindowGetsItsIcon) {
+// The start in its order: the help box before the window shows, the icon once it
+// shows, the clipboard only once the browser box is hosted.
+TEST(StartUp, HelpBoxThenIconThenTheClipboardListenerOnceTheBrowserIsHosted) {
   FakeDesktop desk;
   OnWindowCreated();
-  EXPECT_EQ(desk.events, (Events{"set box: " + HelpText(), "start clipboard listener"}));
+  EXPECT_EQ(desk.events, (Events{"set box: " + HelpText()}));
   EXPECT_EQ(desk.helpBox, HelpText());
   OnWindowShown();
-  EXPECT_EQ(desk.events, (Events{"set box: " + HelpText(), "start clipboard listener",
-                                 "tray: Brantwell-左键打开右键退出"}));
+  OnBrowserHosted();
+  EXPECT_EQ(desk.events, (Events{"set box: " + HelpText(), "tray: Brantwell-左键打开右键退出",
+                                 "start clipboard listener"}));
   EXPECT_TRUE(desk.LogEntries().empty());
 }
 

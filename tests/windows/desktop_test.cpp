@@ -166,6 +166,80 @@ TEST_F(AppendTest, AParagraphTooLongToWrapLandsWholeInABoxThatDoesNotWrap) {
   EXPECT_EQ(end, text.size());
 }
 
+// The log box with its scroll bar: a new line brings the end into view only when it
+// was in view; a user who scrolled up to read keeps their place.
+class ScrolledAppendTest : public ::testing::Test {
+ protected:
+  ScrolledAppendTest() {
+    box = window.AddChild(L"EDIT", WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
+                          kBoxId);
+    desktop.Attach(Control::编辑框3, box);
+    for (int i = 1; i <= 40; ++i) Append(i);
+  }
+  void Append(int i) {
+    desktop.AppendEditText(Control::编辑框3, "\r\n[9时5分" + std::to_string(i) + "秒]->第" +
+                                                std::to_string(i) + "行");
+  }
+  [[nodiscard]] int FirstVisible() const {
+    return static_cast<int>(::SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0));
+  }
+  [[nodiscard]] int Lines() const {
+    return static_cast<int>(::SendMessageW(box, EM_GETLINECOUNT, 0, 0));
+  }
+  // Whether the last line is within the box: its top above the box's bottom.
+  [[nodiscard]] bool LastLineVisible() const {
+    const LRESULT lastStart = ::SendMessageW(box, EM_LINEINDEX, static_cast<WPARAM>(Lines() - 1), 0);
+    const LRESULT at = ::SendMessageW(box, EM_POSFROMCHAR, static_cast<WPARAM>(lastStart), 0);
+    RECT format;
+    ::SendMessageW(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    const int top = static_cast<short>(HIWORD(at));
+    return at != -1 && top >= format.top && top < format.bottom;
+  }
+
+  win::WindowsDesktop desktop{kTrayIconId, kTrayCallbackMessage};
+  TestWindow window;
+  HWND box = nullptr;
+};
+
+TEST_F(ScrolledAppendTest, FollowsTheLogWhileItsEndIsInView) {
+  ASSERT_GT(Lines(), 10);
+  EXPECT_TRUE(LastLineVisible()) << "each line so far brought the end into view";
+  const int before = FirstVisible();
+  EXPECT_GT(before, 0);
+  Append(41);
+  EXPECT_TRUE(LastLineVisible());
+  EXPECT_GT(FirstVisible(), before);
+}
+
+TEST_F(ScrolledAppendTest, AUserWhoScrolledUpKeepsTheirPlace) {
+  struct Row {
+    const char* where;
+    WPARAM request;  // WM_VSCROLL
+    int extraLines;  // then EM_LINESCROLL
+  };
+  const Row rows[] = {
+      {"at the top", SB_TOP, 0},
+      {"a few lines down", SB_TOP, 5},
+      {"one line above the end", SB_BOTTOM, -1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.where);
+    ::SendMessageW(box, WM_VSCROLL, row.request, 0);
+    if (row.extraLines != 0) ::SendMessageW(box, EM_LINESCROLL, 0, row.extraLines);
+    const int first = FirstVisible();
+    ASSERT_FALSE(LastLineVisible());
+    Append(50);
+    EXPECT_EQ(FirstVisible(), first);
+    EXPECT_FALSE(LastLineVisible());
+    const std::wstring text = WideText(box);
+    EXPECT_TRUE(text.ends_with(L"->第50行")) << "the line is still added";
+  }
+  // Back at the end, the box follows again.
+  ::SendMessageW(box, WM_VSCROLL, SB_BOTTOM, 0);
+  Append(51);
+  EXPECT_TRUE(LastLineVisible());
+}
+
 TEST_F(AppendTest, CannotBeUndone) {
   ::SetWindowTextW(box, L"first");
   ::SendMessageW(box, EM_SETSEL, 5, 5);

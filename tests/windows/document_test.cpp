@@ -7,6 +7,7 @@
 
 #include "platform/win32/browser_box_win.h"
 #include "platform/win32/desktop_win.h"
+#include "platform/win32/wide_text_win.h"
 
 #include <commctrl.h>
 #include <mshtml.h>
@@ -18,14 +19,22 @@ namespace qv::wintest {
 namespace {
 
 // Stands in for the HTML document through IDispatch: "write" must arrive as script
-// passes it, one positional argument of type VT_BSTR, and each text is kept.
+// passes it, one positional argument of type VT_BSTR, and each text is kept. "open"
+// takes the type and answers with the document's window, as IHTMLDocument2::open
+// does; "close" takes nothing. Every call is recorded in order.
+// https://learn.microsoft.com/en-us/previous-versions/windows/internet-explorer/ie-developer/platform-apis/aa752628(v=vs.85)
+// https://learn.microsoft.com/en-us/previous-versions/windows/internet-explorer/ie-developer/platform-apis/aa752568(v=vs.85)
 class RecordingDocument final : public IDispatch {
  public:
   static constexpr DISPID kWriteId = 1054;
+  static constexpr DISPID kOpenId = 1056;
+  static constexpr DISPID kCloseId = 1057;
 
   std::vector<std::wstring> writes;
+  std::vector<std::string> calls;
   std::vector<std::string> faults;
   ULONG references = 1;
+  bool refuseOpen = false;
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (iid == IID_IUnknown || iid == IID_IDispatch) {
@@ -45,17 +54,43 @@ class RecordingDocument final : public IDispatch {
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID,
                                           DISPID* ids) override {
-    if (count != 1 || ::lstrcmpiW(names[0], L"write") != 0) {
-      ids[0] = DISPID_UNKNOWN;
-      return DISP_E_UNKNOWNNAME;
+    const std::pair<const wchar_t*, DISPID> members[] = {
+        {L"write", kWriteId}, {L"open", kOpenId}, {L"close", kCloseId}};
+    for (const auto& [name, id] : members) {
+      if (count == 1 && ::lstrcmpiW(names[0], name) == 0) {
+        ids[0] = id;
+        return S_OK;
+      }
     }
-    ids[0] = kWriteId;
-    return S_OK;
+    ids[0] = DISPID_UNKNOWN;
+    return DISP_E_UNKNOWNNAME;
   }
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* parameters,
-                                   VARIANT*, EXCEPINFO*, UINT*) override {
-    if (id != kWriteId) return Fault("unknown member");
+                                   VARIANT* result, EXCEPINFO*, UINT*) override {
     if (!(flags & DISPATCH_METHOD)) return Fault("not called as a method");
+    if (parameters == nullptr || parameters->cNamedArgs != 0) return Fault("named arguments");
+    if (id == kOpenId) {
+      if (parameters->cArgs > 1) return Fault("open with more than its type");
+      std::wstring type = L"text/html";  // the declared default
+      if (parameters->cArgs == 1) {
+        if (parameters->rgvarg[0].vt != VT_BSTR) return Fault("open's type not a VT_BSTR");
+        type = parameters->rgvarg[0].bstrVal;
+      }
+      calls.push_back("open " + win::FromUtf16(type));
+      if (refuseOpen) return E_ACCESSDENIED;
+      if (result != nullptr) {
+        result->vt = VT_DISPATCH;
+        result->pdispVal = this;
+        AddRef();
+      }
+      return S_OK;
+    }
+    if (id == kCloseId) {
+      if (parameters->cArgs != 0) return Fault("close with arguments");
+      calls.push_back("close");
+      return S_OK;
+    }
+    if (id != kWriteId) return Fault("unknown member");
     if (parameters == nullptr || parameters->cArgs != 1 || parameters->cNamedArgs != 0) {
       return Fault("not one positional argument");
     }
@@ -63,6 +98,7 @@ class RecordingDocument final : public IDispatch {
     // What the real engine answers to anything else, an array included.
     if (argument.vt != VT_BSTR) return Fault("not a VT_BSTR", DISP_E_TYPEMISMATCH);
     writes.emplace_back(argument.bstrVal, ::SysStringLen(argument.bstrVal));
+    calls.push_back("write " + win::FromUtf16(writes.back()));
     return S_OK;
   }
 
@@ -96,6 +132,30 @@ TEST(DocumentWrite, ReachesTheDocumentAsOneBstrInUtf16) {
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     EXPECT_EQ(document.writes[i], rows[i].expected) << rows[i].text;
   }
+}
+
+// Each rendering is a document of its own: opened anew, written once, closed, so
+// that the engine finishes it and the next one does not add to it.
+TEST(DocumentReplace, OpensWritesOnceAndClosesEachTime) {
+  RecordingDocument document;
+  {
+    auto held = std::make_shared<win::DispatchDocument>(win::AddRefed<IDispatch>(&document));
+    held->Replace("<p>文件列表</p>");
+    held->Replace("");
+  }
+  EXPECT_TRUE(document.faults.empty()) << document.faults.front();
+  EXPECT_EQ(document.calls,
+            (std::vector<std::string>{"open text/html", "write <p>文件列表</p>", "close",
+                                      "open text/html", "write ", "close"}));
+  EXPECT_EQ(document.references, 1u) << "the window open answered with is released";
+}
+
+TEST(DocumentReplace, ADocumentThatCannotBeOpenedIsNotWritten) {
+  RecordingDocument document;
+  document.refuseOpen = true;
+  EXPECT_FALSE(win::ReplaceDocument(&document, "<p>x</p>"));
+  EXPECT_EQ(document.calls, std::vector<std::string>{"open text/html"});
+  EXPECT_FALSE(win::ReplaceDocument(nullptr, "<p>x</p>"));
 }
 
 // An automation object without a write method.
@@ -133,6 +193,7 @@ struct VtableDocument {
   ULONG references = 1;
   std::vector<std::wstring> writes;
   std::vector<std::string> faults;
+  std::vector<std::string> calls;
 
   static HRESULT STDMETHODCALLTYPE QueryInterface(VtableDocument* self, REFIID iid, void** out) {
     if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLDocument2) {
@@ -171,7 +232,22 @@ struct VtableDocument {
       return DISP_E_TYPEMISMATCH;
     }
     self->writes.emplace_back(element.bstrVal, ::SysStringLen(element.bstrVal));
+    self->calls.push_back("write");
     ::VariantClear(&element);
+    return S_OK;
+  }
+  static HRESULT STDMETHODCALLTYPE Open(VtableDocument* self, BSTR url, VARIANT, VARIANT, VARIANT,
+                                        IDispatch** window) {
+    self->calls.push_back("open " + win::FromUtf16(url != nullptr ? url : L"(null)"));
+    if (window == nullptr) {
+      self->faults.emplace_back("open without a result");
+      return E_POINTER;
+    }
+    *window = nullptr;
+    return S_OK;
+  }
+  static HRESULT STDMETHODCALLTYPE Close(VtableDocument* self) {
+    self->calls.push_back("close");
     return S_OK;
   }
 };
@@ -179,7 +255,7 @@ struct VtableDocument {
 // LIBID_MSHTML, version 4.0.
 constexpr GUID kHtmlLibrary{0x3050f1c5, 0x98b5, 0x11cf, {0xbb, 0x82, 0x00, 0xaa, 0x00, 0xbd, 0xce, 0x0b}};
 
-TEST(DocumentWrite, ThroughTheHtmlTypeLibraryWriteGetsOneArrayHoldingTheBstr) {
+TEST(DocumentWrite, ThroughTheHtmlTypeLibraryWriteGetsOneArrayAndReplaceOpensWritesCloses) {
   win::ComPtr<ITypeLib> library;
   if (FAILED(::LoadRegTypeLib(kHtmlLibrary, 4, 0, LOCALE_NEUTRAL, library.Put()))) {
     GTEST_SKIP() << "the HTML type library is not registered here";
@@ -208,17 +284,25 @@ TEST(DocumentWrite, ThroughTheHtmlTypeLibraryWriteGetsOneArrayHoldingTheBstr) {
     ASSERT_HRESULT_SUCCEEDED(info.Get()->GetFuncDesc(i, &function));
     win::Bstr name;
     info.Get()->GetDocumentation(function->memid, name.Put(), nullptr, nullptr, nullptr);
+    const std::size_t slot = static_cast<std::size_t>(function->oVft) / sizeof(void*);
     if (name && std::wstring_view(name.Get()) == L"write") {
       EXPECT_EQ(function->cParamsOpt, -1) << "write takes its arguments as a vararg array";
-      vtable.at(static_cast<std::size_t>(function->oVft) / sizeof(void*)) =
-          reinterpret_cast<const void*>(&VtableDocument::Write);
+      vtable.at(slot) = reinterpret_cast<const void*>(&VtableDocument::Write);
       found = true;
+    } else if (name && std::wstring_view(name.Get()) == L"open" &&
+               function->invkind == INVOKE_FUNC) {
+      EXPECT_EQ(function->cParams, 5) << "url, name, features, replace and the window";
+      vtable.at(slot) = reinterpret_cast<const void*>(&VtableDocument::Open);
+    } else if (name && std::wstring_view(name.Get()) == L"close" &&
+               function->invkind == INVOKE_FUNC) {
+      EXPECT_EQ(function->cParams, 0);
+      vtable.at(slot) = reinterpret_cast<const void*>(&VtableDocument::Close);
     }
     info.Get()->ReleaseFuncDesc(function);
   }
   ASSERT_TRUE(found) << "IHTMLDocument2 has no write";
 
-  VtableDocument document{vtable.data(), 1, {}, {}};
+  VtableDocument document{vtable.data(), 1, {}, {}, {}};
   win::ComPtr<IUnknown> standard;
   ASSERT_HRESULT_SUCCEEDED(::CreateStdDispatch(nullptr, &document, info.Get(), standard.Put()));
   win::ComPtr<IDispatch> dispatch = win::QueryAs<IDispatch>(standard.Get());
@@ -231,6 +315,14 @@ TEST(DocumentWrite, ThroughTheHtmlTypeLibraryWriteGetsOneArrayHoldingTheBstr) {
   EXPECT_TRUE(win::WriteDocument(dispatch.Get(), text));
   EXPECT_TRUE(document.faults.empty()) << document.faults.front();
   EXPECT_EQ(document.writes, std::vector<std::wstring>{L"<p>文件列表</p>\r\n"});
+
+  // A rendering anew reaches open with the type (its other arguments optional), the
+  // one write, and close, in that order.
+  document.calls.clear();
+  EXPECT_TRUE(win::ReplaceDocument(dispatch.Get(), "<p>再</p>"));
+  EXPECT_TRUE(document.faults.empty()) << document.faults.front();
+  EXPECT_EQ(document.calls, (std::vector<std::string>{"open text/html", "write", "close"}));
+  EXPECT_EQ(document.writes.back(), L"<p>再</p>");
 
   dispatch.Reset();
   standard.Reset();

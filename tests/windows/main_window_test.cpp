@@ -240,10 +240,10 @@ TEST_F(MainWindowTest, ADpiChangeLaysTheTableOutAgain) {
 
 TEST_F(MainWindowTest, BoxesHaveTheirSettings) {
   const LONG_PTR scrollBars = WS_VSCROLL | WS_HSCROLL;
-  // The log box: read-only, multi-line, wrapping, no scroll bars.
-  EXPECT_EQ(Style(kId编辑框3) & (ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY),
-            ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY);
-  EXPECT_EQ(Style(kId编辑框3) & (ES_AUTOHSCROLL | WS_DISABLED | scrollBars), 0);
+  // The log box: read-only, multi-line, wrapping, a vertical scroll bar to read back.
+  EXPECT_EQ(Style(kId编辑框3) & (ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | WS_VSCROLL),
+            ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | WS_VSCROLL);
+  EXPECT_EQ(Style(kId编辑框3) & (ES_AUTOHSCROLL | WS_DISABLED | WS_HSCROLL), 0);
   // The help box: disabled, multi-line, wrapping, no scroll bars.
   EXPECT_EQ(Style(kId编辑框2) & (ES_MULTILINE | WS_DISABLED), ES_MULTILINE | WS_DISABLED);
   EXPECT_EQ(Style(kId编辑框2) & (ES_AUTOHSCROLL | scrollBars), 0);
@@ -331,7 +331,8 @@ TEST_F(MainWindowTest, TheSystemsEndOfSessionQuestionIsAnsweredYes) {
 
 // The web-browser control comes with the loop's first message, after the window is
 // shown: until then the box is an empty area, and hosting the control later leaves
-// the box where it stood among the controls.
+// the box where it stood among the controls. Only then does the window listen to the
+// clipboard.
 TEST_F(MainWindowTest, TheBrowserControlComesLaterIntoTheSameBox) {
   const auto stacking = [] {
     std::vector<HWND> order;
@@ -345,9 +346,12 @@ TEST_F(MainWindowTest, TheBrowserControlComesLaterIntoTheSameBox) {
   const std::vector<HWND> before = stacking();
   ASSERT_NE(desktop->Browser(), nullptr);
   EXPECT_FALSE(desktop->Browser()->HasBrowser()) << "hosted before the loop ran";
+  EXPECT_FALSE(desktop->ListensToClipboard()) << "listening before the box is complete";
 
   window->HostBrowserSoon();
   Pump();
+  EXPECT_TRUE(desktop->ListensToClipboard()) << "not listening once the box is hosted";
+  desktop->StopClipboardListener();
 
   // Whether the system has the control at all, a box made and hosted at once shows.
   TestWindow other;

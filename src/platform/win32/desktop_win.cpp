@@ -78,12 +78,22 @@ HWND RebuildWithoutWrapping(HWND box) {
   return twin;
 }
 
+// Whether the box's last line is in view: true without a scroll bar, or when its
+// range is not longer than a page.
+bool ShowsItsEnd(HWND box) {
+  if ((::GetWindowLongPtrW(box, GWL_STYLE) & WS_VSCROLL) == 0) return true;
+  SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
+  if (!::GetScrollInfo(box, SB_VERT, &info)) return true;
+  const int page = static_cast<int>(info.nPage > 0 ? info.nPage : 1);
+  return info.nPos + page > info.nMax;
+}
+
 }  // namespace
 
 WindowsDesktop::WindowsDesktop(UINT trayIconId, UINT trayCallbackMessage)
     : tray_(trayIconId, trayCallbackMessage) {}
 
-WindowsDesktop::~WindowsDesktop() = default;
+WindowsDesktop::~WindowsDesktop() { ReleaseBrowser(); }
 
 void WindowsDesktop::Attach(Control control, HWND window) {
   windows_[Slot(control)] = window;
@@ -102,6 +112,21 @@ void WindowsDesktop::AttachBrowser(std::unique_ptr<BrowserBox> box) {
     box->onLinkClicked = [this](const Text& url) { OpenUrl(url); };
   }
   browser_ = std::move(box);
+  pump_.keyFilter = [this](MSG& message) {
+    return browser_ != nullptr && browser_->OfferKey(message);
+  };
+}
+
+void WindowsDesktop::EmbedBrowser() {
+  if (!oleStarted_) oleStarted_ = SUCCEEDED(::OleInitialize(nullptr));
+  if (browser_) browser_->Embed();
+}
+
+void WindowsDesktop::ReleaseBrowser() {
+  // OleUninitialize with the control still held would unload it under our pointers.
+  if (browser_) browser_->Release();
+  if (oleStarted_) ::OleUninitialize();
+  oleStarted_ = false;
 }
 
 void WindowsDesktop::AttachEditBox(Control control, EditBox& box) {
@@ -212,10 +237,19 @@ void WindowsDesktop::AppendEditText(Control editBox, const Text& text) {
     box = RebuildWithoutWrapping(box);
     Attach(editBox, box);
   }
+  // A user who scrolled up to read keeps the lines in view; the box follows the
+  // log only while its end is in view.
+  const bool following = ShowsItsEnd(box);
+  const LRESULT firstLine = ::SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0);
   LRESULT length = ::GetWindowTextLengthW(box);
   ::SendMessageW(box, EM_SETSEL, static_cast<WPARAM>(length), length);
-  ::SendMessageW(box, EM_SCROLLCARET, 0, 0);
+  if (following) ::SendMessageW(box, EM_SCROLLCARET, 0, 0);
   ::SendMessageW(box, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(wide.c_str()));
+  if (following) return;
+  // The box scrolls to its caret on a replace whatever it showed: back by as many
+  // lines as it moved.
+  const LRESULT moved = ::SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0) - firstLine;
+  if (moved != 0) ::SendMessageW(box, EM_LINESCROLL, 0, -moved);
 }
 
 std::shared_ptr<Document> WindowsDesktop::BrowserDocument() {
@@ -237,6 +271,7 @@ void WindowsDesktop::ExitProgram(int code) {
   // The clipboard first, then the tray: no copy is taken once the icon has gone.
   listener_.Stop();
   tray_.Remove();
+  ReleaseBrowser();
   browser_.reset();
   ::ExitProcess(static_cast<UINT>(code));
 }

@@ -26,8 +26,16 @@ class WindowsDesktop final : public DesktopServices {
 
   void Attach(Control control, HWND window);
   [[nodiscard]] HWND Window(Control control) const;
+  // The box's link clicks and cancelled navigations go to OpenUrl; its control
+  // sees the loop's key messages first.
   void AttachBrowser(std::unique_ptr<BrowserBox> box);
   [[nodiscard]] BrowserBox* Browser() const { return browser_.get(); }
+  // Initialises OLE on the thread (once) and embeds the control into the box.
+  void EmbedBrowser();
+  // The control let go of, then OLE uninitialised if EmbedBrowser initialised it:
+  // at the end, in this order. Idempotent.
+  void ReleaseBrowser();
+  [[nodiscard]] bool OleStarted() const { return oleStarted_; }
 
   // An edit box whose Content writes go through its wrapper, which raises the
   // box's text-changed event; the wrapper outlives the desktop's use of it.
@@ -54,6 +62,7 @@ class WindowsDesktop final : public DesktopServices {
   void ClearClipboard() override;
   void StartClipboardListener() override;
   void StopClipboardListener() override;
+  [[nodiscard]] bool ListensToClipboard() const { return listener_.Listening(); }
   void AppendEditText(Control editBox, const Text& text) override;
   std::shared_ptr<Document> BrowserDocument() override;
   void OpenUrl(const Text& url) override;
@@ -69,6 +78,7 @@ class WindowsDesktop final : public DesktopServices {
   ClipboardListener listener_{pump_};
   TrayIcon tray_;
   std::unique_ptr<BrowserBox> browser_;
+  bool oleStarted_ = false;
 };
 
 }  // namespace qv::win

@@ -1,15 +1,13 @@
 #include "platform/win32/message_pump_win.h"
 
 namespace qv::win {
-namespace {
 
-void Dispatch(const MSG& message, HWND mainWindow) {
+void MessagePump::Dispatch(MSG& message, HWND mainWindow) const {
+  if (keyFilter && keyFilter(message)) return;
   if (TranslateEscape(message, mainWindow)) return;
   ::TranslateMessage(&message);
   ::DispatchMessageW(&message);
 }
-
-}  // namespace
 
 bool TranslateEscape(const MSG& message, HWND mainWindow) {
   if (message.message != WM_KEYDOWN || message.wParam != VK_ESCAPE || mainWindow == nullptr) {

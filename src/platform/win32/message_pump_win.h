@@ -3,6 +3,8 @@
 
 #include "platform/win32/windows_include.h"
 
+#include <functional>
+
 namespace qv::win {
 
 // The thread's message loop and whether event handling has stopped. One per program,
@@ -23,7 +25,13 @@ class MessagePump {
   // GetMessage loop until WM_QUIT; its exit code.
   int Run(HWND mainWindow) const;
 
+  // Sees each message first, before Esc is looked at and before translation and
+  // dispatch; true when it used the message up. The browser box's control takes its
+  // keys here.
+  std::function<bool(MSG& message)> keyFilter;
+
  private:
+  void Dispatch(MSG& message, HWND mainWindow) const;
   bool stopped_ = false;
 };
 
