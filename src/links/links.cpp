@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "log/log.h"
@@ -151,98 +153,7 @@ Text Decode(Sv given) {
   return out;
 }
 
-// ---- hosts and links ----------------------------------------------------------
-
-// Start of the first "pan.baidu.com" or "yun.baidu.com" (any case) at or after from,
-// boundaries unchecked; npos when none.
-std::size_t FindHostCandidate(Sv s, std::size_t from) {
-  // Anchored on the dot: memchr skips everything else at full speed.
-  for (std::size_t dot = from + 3; dot < s.size();) {
-    const void* found = std::memchr(s.data() + dot, '.', s.size() - dot);
-    if (found == nullptr) return Sv::npos;
-    dot = static_cast<std::size_t>(static_cast<const char*>(found) - s.data());
-    if (dot >= from + 3 && HasNoCase(s, dot, kHostTail)) {
-      const Sv head = s.substr(dot - 3, 3);
-      if (EqualsNoCase(head, kHostHeads[0]) || EqualsNoCase(head, kHostHeads[1])) return dot - 3;
-    }
-    ++dot;
-  }
-  return Sv::npos;
-}
-
-enum class Form { kNone, kShort, kInit };
-
-struct Occurrence {
-  std::size_t start = 0;    // the scheme's first byte, or the host's
-  std::size_t idStart = 0;  // 0 when no link form follows the host
-  Form form = Form::kNone;
-  Sv id;
-  std::size_t queryEnd = 0;  // the byte after the identifier and its query
-};
-
-// The host at h stands as a host of its own: nothing of a longer name, an address
-// or a user name touches it, and a scheme before it is http or https.
-bool StandsAsHost(Sv s, std::size_t h, std::size_t& start) {
-  const std::size_t end = h + kHostLength;
-  if (end < s.size()) {
-    const unsigned char after = At(s, end);
-    if (IsIdByte(after) || after == '@') return false;
-    if (after == '.' && end + 1 < s.size() && IsAlnum(At(s, end + 1))) return false;
-  }
-  start = h;
-  if (h == 0) return true;
-  const unsigned char before = At(s, h - 1);
-  if (!IsTrailByte(s, h - 1) && (IsIdByte(before) || before == '.' || before == '@')) return false;
-  if (before == '/' && h >= 2 && s[h - 2] == '/') {
-    start = h - 2;
-    if (h >= 3 && s[h - 3] == ':') {
-      std::size_t scheme = h - 3;
-      while (scheme > 0 && IsAlpha(At(s, scheme - 1)) && !IsTrailByte(s, scheme - 1)) --scheme;
-      const Sv name = s.substr(scheme, h - 3 - scheme);
-      if (!EqualsNoCase(name, "http") && !EqualsNoCase(name, "https")) return false;
-      start = scheme;
-    }
-  }
-  return true;
-}
-
-bool IsQueryByte(unsigned char c) {
-  return IsIdByte(c) || (c != 0 && std::strchr(".~/?&=%+:;,@!$", c) != nullptr);
-}
-
-std::vector<Occurrence> FindOccurrences(Sv s) {
-  std::vector<Occurrence> found;
-  for (std::size_t h = FindHostCandidate(s, 0); h != Sv::npos; h = FindHostCandidate(s, h + 1)) {
-    Occurrence occurrence;
-    if (!StandsAsHost(s, h, occurrence.start)) continue;
-    const std::size_t path = h + kHostLength;
-    if (Has(s, path, "/s/")) {
-      occurrence.form = Form::kShort;
-      occurrence.idStart = path + 3;
-    } else if (Has(s, path, "/share/init?surl=") || Has(s, path, "/wap/init?surl=")) {
-      occurrence.form = Form::kInit;
-      occurrence.idStart = s.find('=', path) + 1;
-    }
-    std::size_t end = path;
-    if (occurrence.form != Form::kNone) {
-      end = occurrence.idStart;
-      while (end < s.size() && IsIdByte(At(s, end))) ++end;
-      occurrence.id = s.substr(occurrence.idStart, end - occurrence.idStart);
-      if (end < s.size() && (s[end] == '?' || s[end] == '&')) {
-        while (end < s.size() && IsQueryByte(At(s, end))) ++end;
-      }
-    }
-    occurrence.queryEnd = end;
-    found.push_back(occurrence);
-  }
-  return found;
-}
-
-bool IsValid(const Occurrence& o) {
-  return o.form != Form::kNone && o.id.size() >= static_cast<std::size_t>(kShortestShareId);
-}
-
-// ---- codes ------------------------------------------------------------------------
+// ---- letters, white space and markup --------------------------------------------
 
 // One letter or digit, ASCII or full-width (936: A3 B0-B9, C1-DA, E1-FA), as ASCII;
 // 0 when there is none at i. width gets its byte count.
@@ -322,6 +233,8 @@ std::size_t SkipSpaceAndMarkup(Sv s, std::size_t i, std::size_t limit) {
   }
 }
 
+// ---- labels -------------------------------------------------------------------------
+
 struct Label {
   Sv text;
   bool ascii;  // any case, and no ASCII letter may touch it
@@ -381,8 +294,8 @@ std::size_t SpacedLabelEnd(Sv s, std::size_t i, Sv label) {
 
 // The label at i and the byte after it, or 0. i starts a character; afterLetter:
 // the character before it is an ASCII letter.
-std::size_t LabelAt(Sv s, std::size_t i, bool afterLetter, bool& ascii) {
-  if (!kLabelStarts[At(s, i)]) return 0;
+std::size_t LabelAt(Sv s, std::size_t i, bool afterLetter, const Label*& found) {
+  if (i >= s.size() || !kLabelStarts[At(s, i)]) return 0;
   for (const Label& label : kLabels) {
     const std::size_t end = label.ascii ? (HasNoCase(s, i, label.text) ? i + label.text.size() : 0)
                                         : SpacedLabelEnd(s, i, label.text);
@@ -391,19 +304,218 @@ std::size_t LabelAt(Sv s, std::size_t i, bool afterLetter, bool& ascii) {
       if (afterLetter) continue;
       if (end < s.size() && IsAlnum(At(s, end))) continue;
     }
-    ascii = label.ascii;
+    found = &label;
     return end;
   }
   return 0;
 }
 
+// ---- share links ----------------------------------------------------------------
+
+// Start of the first "pan.baidu.com" or "yun.baidu.com" (any case) at or after from,
+// boundaries unchecked; npos when none.
+std::size_t FindHostCandidate(Sv s, std::size_t from) {
+  // Anchored on the dot: memchr skips everything else at full speed.
+  for (std::size_t dot = from + 3; dot < s.size();) {
+    const void* found = std::memchr(s.data() + dot, '.', s.size() - dot);
+    if (found == nullptr) return Sv::npos;
+    dot = static_cast<std::size_t>(static_cast<const char*>(found) - s.data());
+    if (dot >= from + 3 && HasNoCase(s, dot, kHostTail)) {
+      const Sv head = s.substr(dot - 3, 3);
+      if (EqualsNoCase(head, kHostHeads[0]) || EqualsNoCase(head, kHostHeads[1])) return dot - 3;
+    }
+    ++dot;
+  }
+  return Sv::npos;
+}
+
+enum class Form { kNone, kShort, kInit };
+
+struct Occurrence {
+  std::size_t start = 0;    // the scheme's first byte, or the host's
+  std::size_t idStart = 0;  // 0 when no link form follows the host
+  Form form = Form::kNone;
+  Text id;                   // the pieces of a wrapped identifier joined
+  std::size_t queryEnd = 0;  // the byte after the identifier and its query
+};
+
+// The host at h stands as a host of its own: nothing of a longer name, an address
+// or a user name touches it, and a scheme before it is http or https.
+bool StandsAsHost(Sv s, std::size_t h, std::size_t& start) {
+  const std::size_t end = h + kHostLength;
+  if (end < s.size()) {
+    const unsigned char after = At(s, end);
+    if (IsIdByte(after) || after == '@') return false;
+    if (after == '.' && end + 1 < s.size() && IsAlnum(At(s, end + 1))) return false;
+  }
+  start = h;
+  if (h == 0) return true;
+  const unsigned char before = At(s, h - 1);
+  if (!IsTrailByte(s, h - 1) && (IsIdByte(before) || before == '.' || before == '@')) return false;
+  if (before == '/' && h >= 2 && s[h - 2] == '/') {
+    start = h - 2;
+    if (h >= 3 && s[h - 3] == ':') {
+      std::size_t scheme = h - 3;
+      while (scheme > 0 && IsAlpha(At(s, scheme - 1)) && !IsTrailByte(s, scheme - 1)) --scheme;
+      const Sv name = s.substr(scheme, h - 3 - scheme);
+      if (!EqualsNoCase(name, "http") && !EqualsNoCase(name, "https")) return false;
+      start = scheme;
+    }
+  }
+  return true;
+}
+
+bool IsQueryByte(unsigned char c) {
+  return IsIdByte(c) || (c != 0 && std::strchr(".~/?&=%+:;,@!$", c) != nullptr);
+}
+
+// A line break that a chat program put into a line too long for its window: spaces
+// and tabs, one "\r\n" or "\n", spaces and tabs. The byte after it, or 0 when none.
+std::size_t AfterWrap(Sv s, std::size_t i) {
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  if (Has(s, i, "\r\n")) {
+    i += 2;
+  } else if (Has(s, i, "\n")) {
+    i += 1;
+  } else {
+    return 0;
+  }
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  return i;
+}
+
+// What may follow the whole of a wrapped identifier: the end, white space, any
+// character outside ASCII (a label, a sentence, a full-width bracket) or ASCII
+// punctuation that closes or follows a link. Not ":", "/", "=", "%" or "@", which
+// go on into another word or address.
+bool EndsLink(Sv s, std::size_t i) {
+  if (i >= s.size()) return true;
+  const unsigned char c = At(s, i);
+  return c >= 0x80 || std::strchr(" \t\r\n\v\f)]}><\"'`#?&.,;!*", c) != nullptr;
+}
+
+std::size_t IdentifierEnd(Sv s, std::size_t i) {
+  while (i < s.size() && IsIdByte(At(s, i))) ++i;
+  return i;
+}
+
+// The identifier that starts at idStart, its wrapped pieces joined, and the byte
+// after it. A piece joins when the identifier stops at a wrap and the next line
+// starts with identifier bytes that are no label; the pieces together must make a
+// ShareId of kCurrentShareIdLength bytes, the first piece alone fewer, and the last
+// one must be followed by what ends a link. Otherwise the first piece stands alone:
+// "https://pan.baidu.com/s/1AbCdEfG" with "k3m9" on the next line is a link and its
+// code, and a link of today's length is never joined to the word after it.
+std::size_t ReadIdentifier(Sv s, std::size_t idStart, Form form, Text& id) {
+  const std::size_t end = IdentifierEnd(s, idStart);
+  id.assign(s.substr(idStart, end - idStart));
+  const std::size_t wanted = static_cast<std::size_t>(kCurrentShareIdLength) - (form == Form::kInit ? 1 : 0);
+  if (id.empty() || id.size() >= wanted) return end;
+  Text joined = id;
+  std::size_t at = end;
+  // Each round adds a piece of one byte or more: at most wanted rounds.
+  while (joined.size() < wanted) {
+    const std::size_t piece = AfterWrap(s, at);
+    const Label* label = nullptr;
+    if (piece == 0 || LabelAt(s, piece, false, label) != 0) return end;
+    const std::size_t room = wanted - joined.size();
+    std::size_t stop = piece;
+    while (stop < s.size() && stop - piece <= room && IsIdByte(At(s, stop))) ++stop;
+    if (stop == piece || stop - piece > room) return end;
+    joined.append(s.substr(piece, stop - piece));
+    at = stop;
+  }
+  if (!EndsLink(s, at)) return end;
+  id = std::move(joined);
+  return at;
+}
+
+std::vector<Occurrence> FindOccurrences(Sv s) {
+  std::vector<Occurrence> found;
+  for (std::size_t h = FindHostCandidate(s, 0); h != Sv::npos; h = FindHostCandidate(s, h + 1)) {
+    Occurrence occurrence;
+    if (!StandsAsHost(s, h, occurrence.start)) continue;
+    const std::size_t path = h + kHostLength;
+    if (Has(s, path, "/s/")) {
+      occurrence.form = Form::kShort;
+      occurrence.idStart = path + 3;
+    } else if (Has(s, path, "/share/init?surl=") || Has(s, path, "/wap/init?surl=")) {
+      occurrence.form = Form::kInit;
+      occurrence.idStart = s.find('=', path) + 1;
+    }
+    std::size_t end = path;
+    if (occurrence.form != Form::kNone) {
+      end = ReadIdentifier(s, occurrence.idStart, occurrence.form, occurrence.id);
+      if (end < s.size() && (s[end] == '?' || s[end] == '&')) {
+        while (end < s.size() && IsQueryByte(At(s, end))) ++end;
+      }
+    }
+    occurrence.queryEnd = end;
+    found.push_back(std::move(occurrence));
+  }
+  return found;
+}
+
+bool IsValid(const Occurrence& o) {
+  return o.form != Form::kNone && o.id.size() >= static_cast<std::size_t>(kShortestShareId) &&
+         o.id.size() <= static_cast<std::size_t>(kLongestShareId);
+}
+
+// ---- links of other services ---------------------------------------------------------
+
+// Where links of other services start: "scheme://" (a scheme of ASCII letters,
+// digits, "+", "-" or ".", from a letter), or "www." at the start of a word. A link
+// whose address runs over a share host (a redirect, or the share link's own scheme)
+// is the share link, not another; one inside a share link's address is part of it.
+// shares are in text order, and so is the result.
+std::vector<std::size_t> FindOtherLinks(Sv s, const std::vector<Occurrence>& shares) {
+  const auto atWordStart = [&](std::size_t i) {
+    return i == 0 || IsTrailByte(s, i - 1) || !(IsIdByte(At(s, i - 1)) || s[i - 1] == '.' || s[i - 1] == '/');
+  };
+  std::vector<std::size_t> schemes;
+  for (std::size_t colon = s.find("://"); colon != Sv::npos; colon = s.find("://", colon + 3)) {
+    std::size_t scheme = colon;
+    while (scheme > 0 && (IsAlnum(At(s, scheme - 1)) || std::strchr("+-.", s[scheme - 1]) != nullptr) &&
+           !IsTrailByte(s, scheme - 1)) {
+      --scheme;
+    }
+    while (scheme < colon && !IsAlpha(At(s, scheme))) ++scheme;
+    if (scheme < colon && atWordStart(scheme)) schemes.push_back(scheme);
+  }
+  std::vector<std::size_t> hosts;  // "www." after "://" is a word's inside
+  for (std::size_t www = s.find("www."); www != Sv::npos; www = s.find("www.", www + 4)) {
+    if (atWordStart(www)) hosts.push_back(www);
+  }
+  std::vector<std::size_t> starts(schemes.size() + hosts.size());
+  std::merge(schemes.begin(), schemes.end(), hosts.begin(), hosts.end(), starts.begin());
+
+  // An address runs over the bytes of an address; a start inside the run of an
+  // earlier one ends where that one ends, so every byte is passed once.
+  std::vector<std::size_t> others;
+  std::size_t runEnd = 0;
+  std::size_t next = 0;  // the first share link at or after start
+  for (std::size_t start : starts) {
+    if (start >= runEnd) {
+      runEnd = start;
+      while (runEnd < s.size() && (IsQueryByte(At(s, runEnd)) || s[runEnd] == '#')) ++runEnd;
+    }
+    while (next < shares.size() && shares[next].start < start) ++next;
+    const bool insideShare = next > 0 && start < shares[next - 1].queryEnd;
+    const bool overShare = next < shares.size() && shares[next].start <= runEnd;
+    if (!insideShare && !overShare) others.push_back(start);
+  }
+  return others;
+}
+
+// ---- codes ------------------------------------------------------------------------
+
 // The code a label in s[from, limit) introduces; none when no label there has one.
 std::optional<Text> CodeAfterLabel(Sv s, std::size_t from, std::size_t limit, Form form) {
   bool afterLetter = false;
   for (std::size_t i = from; i < limit; afterLetter = IsAlpha(At(s, i)), i = NextChar(s, i)) {
-    bool ascii = false;
-    const std::size_t labelEnd = LabelAt(s, i, afterLetter, ascii);
-    if (labelEnd == 0 || labelEnd > limit || IsForeign(s, i, ascii)) continue;
+    const Label* label = nullptr;
+    const std::size_t labelEnd = LabelAt(s, i, afterLetter, label);
+    if (labelEnd == 0 || labelEnd > limit || IsForeign(s, i, label->ascii)) continue;
     std::size_t k = SkipSpaceAndMarkup(s, labelEnd, limit);
     bool separated = false;
     if (k < limit && (s[k] == ':' || s[k] == '=')) {
@@ -464,6 +576,94 @@ std::optional<Text> LoneCodeAfter(Sv s, const Occurrence& o, std::size_t limit) 
   return code;
 }
 
+// ---- reading a text ---------------------------------------------------------------
+
+struct Reading {
+  std::vector<ShareLink> links;
+  ShareLinkFailure failure = ShareLinkFailure::kNoOrigin;  // when links is empty
+};
+
+// Why a text whose share hosts make no link holds none.
+ShareLinkFailure FailureOf(const std::vector<Occurrence>& found) {
+  bool form = false;
+  bool tooShort = false;
+  for (const Occurrence& o : found) {
+    form = form || o.form != Form::kNone;
+    tooShort = tooShort || (o.form != Form::kNone && o.id.size() < static_cast<std::size_t>(kShortestShareId));
+  }
+  if (found.empty()) return ShareLinkFailure::kNoOrigin;
+  if (!form) return ShareLinkFailure::kNoLinkForm;
+  return tooShort ? ShareLinkFailure::kTooShort : ShareLinkFailure::kTooLong;
+}
+
+// The share links of the given text in order, up to most of them.
+Reading Read(Sv given, std::size_t most) {
+  Reading reading;
+  if (FindHostCandidate(given, 0) == Sv::npos) return reading;
+  const Text decoded = Decode(given);
+  const Sv s = decoded;
+  const std::vector<Occurrence> found = FindOccurrences(s);
+  const std::vector<std::size_t> others = FindOtherLinks(s, found);
+
+  // Every link of the text in order: share occurrences (index) and links of other
+  // services (npos), by where they start.
+  constexpr std::size_t kOther = Sv::npos;
+  struct Mark {
+    std::size_t start;
+    std::size_t share;
+  };
+  std::vector<Mark> marks;
+  marks.reserve(found.size() + others.size());
+  for (std::size_t f = 0, o = 0; f < found.size() || o < others.size();) {
+    if (o == others.size() || (f < found.size() && found[f].start <= others[o])) {
+      marks.push_back({found[f].start, f});
+      ++f;
+    } else {
+      marks.push_back({others[o], kOther});
+      ++o;
+    }
+  }
+
+  std::unordered_set<Text> listed;
+  for (std::size_t m = 0; m < marks.size() && reading.links.size() < most;) {
+    if (marks[m].share == kOther || !IsValid(found[marks[m].share])) {
+      ++m;
+      continue;
+    }
+    // The same link written twice in a row ("[url=L]L[/url]", "[L](L)") keeps its
+    // code; any other link ends the stretch where this one's code may stand.
+    const Occurrence& link = found[marks[m].share];
+    std::size_t last = m;
+    while (last + 1 < marks.size() && marks[last + 1].share != kOther) {
+      const Occurrence& next = found[marks[last + 1].share];
+      if (!IsValid(next) || next.id != link.id || next.form != link.form) break;
+      ++last;
+    }
+    const std::size_t limit = last + 1 < marks.size() ? marks[last + 1].start : s.size();
+    const std::size_t first = m;
+    m = last + 1;
+
+    std::optional<Text> code;
+    for (std::size_t k = first; !code && k <= last; ++k) code = CodeInQuery(s, found[marks[k].share]);
+    if (!code) code = CodeAfterLabel(s, link.queryEnd, limit, link.form);
+    for (std::size_t k = first; !code && k <= last; ++k) code = CodeAfterHash(s, found[marks[k].share]);
+    // A label before the link is its own only where no link stands before it: after
+    // a link, a label is that link's.
+    if (!code && first == 0) code = CodeAfterLabel(s, 0, link.start, link.form);
+    if (!code) code = LoneCodeAfter(s, found[marks[last].share], limit);
+
+    ShareLink result;
+    if (link.form == Form::kInit) result.shareId = "1";
+    result.shareId.append(link.id);
+    result.extractionCode = code.value_or(Text{});
+    if (listed.insert(result.shareId + ' ' + result.extractionCode).second) {
+      reading.links.push_back(std::move(result));
+    }
+  }
+  if (reading.links.empty()) reading.failure = FailureOf(found);
+  return reading;
+}
+
 void ReportNotRecognised(const char* message) {
   Desktop().ShowMessage(message);
   AppendLog(kNotRecognisedLog);
@@ -471,62 +671,28 @@ void ReportNotRecognised(const char* message) {
 
 }  // namespace
 
+std::vector<ShareLink> ParseShareLinks(Sv given) { return Read(given, Sv::npos).links; }
+
 ParsedShareLink ParseShareLink(Sv given) {
-  if (FindHostCandidate(given, 0) == Sv::npos) return ShareLinkFailure::kNoOrigin;
-  const Text decoded = Decode(given);
-  const Sv s = decoded;
-  const std::vector<Occurrence> found = FindOccurrences(s);
-  std::size_t first = 0;
-  while (first < found.size() && !IsValid(found[first])) ++first;
-  if (first == found.size()) {
-    if (found.empty()) return ShareLinkFailure::kNoOrigin;
-    for (const Occurrence& o : found) {
-      if (o.form != Form::kNone) return ShareLinkFailure::kTooShort;
-    }
-    return ShareLinkFailure::kNoLinkForm;
-  }
-
-  // The same link written twice ("[url=L]L[/url]", "[L](L)") keeps its code; any
-  // other link ends the stretch where this one's code may stand.
-  const Occurrence& link = found[first];
-  std::size_t last = first;
-  std::size_t limit = s.size();
-  for (std::size_t k = first + 1; k < found.size(); ++k) {
-    if (IsValid(found[k]) && found[k].id == link.id && found[k].form == link.form) {
-      last = k;
-      continue;
-    }
-    limit = found[k].start;
-    break;
-  }
-
-  std::optional<Text> code;
-  for (std::size_t k = first; !code && k <= last; ++k) code = CodeInQuery(s, found[k]);
-  if (!code) code = CodeAfterLabel(s, link.queryEnd, limit, link.form);
-  for (std::size_t k = first; !code && k <= last; ++k) code = CodeAfterHash(s, found[k]);
-  if (!code) {
-    const std::size_t before = first == 0 ? 0 : found[first - 1].queryEnd;
-    code = CodeAfterLabel(s, before, link.start, link.form);
-  }
-  if (!code) code = LoneCodeAfter(s, found[last], limit);
-
-  ShareLink result;
-  if (link.form == Form::kInit) result.shareId = "1";
-  result.shareId.append(link.id);
-  result.extractionCode = code.value_or(Text{});
-  return result;
+  Reading reading = Read(given, 1);
+  if (reading.links.empty()) return reading.failure;
+  return std::move(reading.links.front());
 }
 
 void RecognizeShareLink(const Text& t, Sv given) {
   LastLinkMarker = kLinkMarkerText;
   if (TextLength(t) <= kInputThreshold) return;
 
-  const ParsedShareLink parsed = ParseShareLink(given);
-  if (const ShareLink* link = std::get_if<ShareLink>(&parsed)) {
-    if (Installed().runResolution) Installed().runResolution(link->shareId, link->extractionCode);
+  Reading reading = Read(given, Sv::npos);
+  if (!reading.links.empty()) {
+    // Each in the order they stand; a run that a link starts may nest others, so
+    // the links are this run's own copy.
+    for (const ShareLink& link : reading.links) {
+      if (Installed().runResolution) Installed().runResolution(link.shareId, link.extractionCode);
+    }
     return;
   }
-  switch (std::get<ShareLinkFailure>(parsed)) {
+  switch (reading.failure) {
     case ShareLinkFailure::kNoOrigin:
       Desktop().ShowMessage(kNoOriginMessage);
       AppendLog(kNoOriginLog);
@@ -537,6 +703,7 @@ void RecognizeShareLink(const Text& t, Sv given) {
       ReportNotRecognised(kNoLinkFormMessage);
       break;
     case ShareLinkFailure::kTooShort:
+    case ShareLinkFailure::kTooLong:
       ReportNotRecognised(kNoIdentifierMessage);
       break;
   }

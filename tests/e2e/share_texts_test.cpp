@@ -1,7 +1,7 @@
-// Share texts as people paste them, copied to the clipboard: each reaches the local
-// resolver with the identifier and code a user expects. A copy is taken once, whoever
-// else watches the clipboard, and the clipboard stays as copied. A page that becomes
-// ready on a later request is shown.
+// Share texts as people paste them, copied to the clipboard: each link of each text
+// reaches the local resolver, in order, with the identifier and code a user expects.
+// A copy is taken once, whoever else watches the clipboard, and the clipboard stays as
+// copied. A page that becomes ready on a later request is shown.
 #include <iostream>
 #include <memory>
 #include <string>
@@ -22,23 +22,29 @@ TEST_F(ShareTexts, EveryTextOfTheCorpusReachesTheResolver) {
   const auto entries = share_texts::Read(Env("QV_SOURCE_DIR") + "/tests/unit/data/share_texts.txt");
   ASSERT_FALSE(entries.empty()) << "cannot read the corpus";
   std::size_t asExpected = 0;
-  int runs = 0;
+  std::size_t links = 0;
   for (const share_texts::Entry& entry : entries) {
     SCOPED_TRACE("share_texts.txt line " + std::to_string(entry.line));
+    ASSERT_FALSE(entry.shares.empty()) << "the \"==\" line must list pairs of identifier and code";
+    const std::size_t before = links;
+    links += entry.shares.size();
     ASSERT_TRUE(SetClipboardText(entry.text));
-    ++runs;
-    ASSERT_TRUE(resolver.WaitForRequests(static_cast<std::size_t>(runs), 20_s)) << "no request";
-    const ResolverRequest request = resolver.Requests().back();
-    EXPECT_EQ(request.share, entry.shareId);
-    EXPECT_EQ(request.pwd, entry.code);
-    asExpected += request.share == entry.shareId && request.pwd == entry.code;
-    // One run at a time: the next copy must not land inside this run's waits.
-    ASSERT_TRUE(program.WaitForLogMessage(texts::kRunSucceeded, 20_s, runs));
+    // Every link of the text is a run of its own with one request, in the order the
+    // links stand.
+    ASSERT_TRUE(resolver.WaitForRequests(links, 20_s)) << "fewer requests than links";
+    const std::vector<ResolverRequest> requests = resolver.Requests();
+    ASSERT_GE(requests.size(), links);
+    std::vector<share_texts::Share> seen;
+    for (std::size_t k = before; k < links; ++k) seen.push_back({requests[k].share, requests[k].pwd});
+    EXPECT_EQ(seen, entry.shares);
+    asExpected += seen == entry.shares;
+    // One text at a time: the next copy must not land inside this text's runs.
+    ASSERT_TRUE(program.WaitForLogMessage(texts::kRunSucceeded, 20_s, static_cast<int>(links)));
     EXPECT_EQ(GetClipboardText(), entry.text);
   }
-  EXPECT_EQ(resolver.Requests().size(), entries.size());
+  EXPECT_EQ(resolver.Requests().size(), links);
   std::cout << "share texts copied: " << asExpected << " of " << entries.size()
-            << " reached the resolver as expected\n";
+            << " reached the resolver as expected (" << links << " links)\n";
 }
 
 TEST_F(ShareTexts, APageReadyOnTheThirdRequestIsShown) {
