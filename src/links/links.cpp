@@ -85,8 +85,11 @@ bool IsUtf8(Sv bytes) {
   return true;
 }
 
-// Percent escapes of a link inside a redirect address are UTF-8; the rest of the
-// text is 936, so a run of escaped high bytes is converted when it is UTF-8.
+// Percent escapes of a link inside a redirect address are UTF-8, those of older pages
+// 936 like the rest of the text: a run of escaped high bytes is converted when it is
+// UTF-8 and kept as it is otherwise (a lone lead byte, whose trail is an ASCII byte,
+// is never UTF-8). "%00" is a byte that no text holds: it reads as a space, so it
+// ends what it stands in instead of joining the bytes around it.
 void AppendEscaped(Sv bytes, Text& out) {
   std::size_t i = 0;
   while (i < bytes.size()) {
@@ -97,7 +100,7 @@ void AppendEscaped(Sv bytes, Text& out) {
       out += IsUtf8(high) ? Utf8ToAnsi(high) : Text(high);
       i = j;
     } else {
-      if (bytes[i] != '\0') out += bytes[i];
+      out += bytes[i] == '\0' ? ' ' : bytes[i];
       ++i;
     }
   }
@@ -201,8 +204,30 @@ std::size_t SkipSpace(Sv s, std::size_t i, std::size_t limit) {
   return i;
 }
 
+// "<" starts an HTML tag that wraps a code: one of the tags of text and its style,
+// opening or closing, followed by ">", white space or "/". Anything else after "<"
+// ("<k3m9>", written as "&lt;k3m9&gt;") is a bracket around the code.
+bool IsFormattingTag(Sv s, std::size_t i) {
+  static constexpr Sv kTags[] = {"a",    "b",   "i",   "u",   "s",      "em",    "strong", "code",
+                                 "span", "font", "p",  "br",  "div",    "kbd",   "mark",   "del",
+                                 "ins",  "sup", "sub", "tt",  "pre",    "small", "big",    "strike",
+                                 "li",   "td",  "th",  "tr",  "label",  "q",     "cite",   "var",
+                                 "samp", "h1",  "h2",  "h3",  "h4",     "h5",    "h6",     "hr"};
+  std::size_t k = i + 1;
+  if (Has(s, k, "/")) ++k;
+  std::size_t end = k;
+  while (end < s.size() && IsAlnum(At(s, end))) ++end;
+  if (end == k || end - k > 6) return false;
+  if (end < s.size() && s[end] != '>' && s[end] != '/' && s[end] != ' ' && s[end] != '\t') return false;
+  const Sv name = s.substr(k, end - k);
+  for (Sv tag : kTags) {
+    if (EqualsNoCase(name, tag)) return true;
+  }
+  return false;
+}
+
 // White space and the markup that wraps a code: "**", backticks, quotes, brackets,
-// and short HTML tags.
+// and short HTML tags of text.
 std::size_t SkipSpaceAndMarkup(Sv s, std::size_t i, std::size_t limit) {
   static constexpr Sv kWideOpeners[] = {"【", "「", "『", "（", "“", "‘", "〔", "［"};
   for (;;) {
@@ -214,6 +239,10 @@ std::size_t SkipSpaceAndMarkup(Sv s, std::size_t i, std::size_t limit) {
       continue;
     }
     if (c == '<') {
+      if (!IsFormattingTag(s, i)) {
+        ++i;
+        continue;
+      }
       // Only a short tag: the look for its end must not run through the text.
       constexpr std::size_t kLongestTag = 32;
       const std::size_t close = s.substr(i, std::min(kLongestTag + 1, limit - i)).find('>');
@@ -237,32 +266,51 @@ std::size_t SkipSpaceAndMarkup(Sv s, std::size_t i, std::size_t limit) {
 
 struct Label {
   Sv text;
-  bool ascii;  // any case, and no ASCII letter may touch it
+  bool ascii;      // any case, and no ASCII letter may touch it
+  bool shareTerm;  // the share services' own word for the code, never an archive's
 };
 // Longer labels first where one begins another.
 constexpr Label kLabels[] = {
-    {"提取密码", false}, {"提取码", false}, {"提取碼", false}, {"提取", false},
-    {"访问码", false},   {"密码", false},   {"密碼", false},   {"extraction code", true},
-    {"password", true},  {"code", true},    {"pwd", true},
+    {"提取密码", false, true},       {"提取码", false, true}, {"提取碼", false, true},
+    {"提取", false, true},           {"访问码", false, true}, {"密码", false, false},
+    {"密碼", false, false},          {"extraction code", true, true},
+    {"password", true, false},       {"code", true, false},   {"pwd", true, false},
 };
-// Words before a label that make it another thing's password.
+// Words right before a label that make it another thing's password.
 constexpr Sv kForeignPrefixes[] = {"解压", "压缩", "压缩包", "群", "无", "无需", "解壓", "壓縮"};
-constexpr Sv kForeignAsciiPrefixes[] = {"zip", "rar", "7z", "archive"};
+// Archive words that make a password label after them the archive's ("rar密码",
+// "7z password"). A share term after them ("资料.zip 提取码") stays the share's.
+constexpr Sv kArchiveWords[] = {"zip", "rar", "7z", "archive"};
 
-bool IsForeign(Sv s, std::size_t labelAt, bool ascii) {
-  const Sv before = s.substr(0, labelAt);
+// The text before a label without the spaces, tabs and ideographic spaces that end it.
+Sv BeforeLabel(Sv s, std::size_t labelAt) {
+  Sv before = s.substr(0, labelAt);
+  for (;;) {
+    if (!before.empty() && (before.back() == ' ' || before.back() == '\t')) {
+      before.remove_suffix(1);
+    } else if (before.ends_with(kIdeographicSpace)) {
+      before.remove_suffix(kIdeographicSpace.size());
+    } else {
+      return before;
+    }
+  }
+}
+
+// The label stands at a character's start, so what ends right before it ends a
+// character; the prefixes are compared as bytes, in constant time (no walk back over
+// the text to find where its characters start).
+bool IsForeign(Sv s, std::size_t labelAt, const Label& label) {
+  const Sv before = BeforeLabel(s, labelAt);
   for (Sv prefix : kForeignPrefixes) {
     if (before.ends_with(prefix)) return true;
   }
-  if (ascii) {
-    Sv word = before;
-    while (!word.empty() && word.back() == ' ') word.remove_suffix(1);
-    for (Sv prefix : kForeignAsciiPrefixes) {
-      if (word.size() >= prefix.size() && EqualsNoCase(word.substr(word.size() - prefix.size()), prefix) &&
-          (word.size() == prefix.size() || !IsAlpha(At(word, word.size() - prefix.size() - 1)))) {
-        return true;
-      }
-    }
+  if (label.shareTerm) return false;
+  for (Sv word : kArchiveWords) {
+    if (before.size() < word.size() || !EqualsNoCase(before.substr(before.size() - word.size()), word)) continue;
+    // Not the end of a longer word; a letter that may be the second byte of a
+    // character ("盤" ends in "P") does not lengthen it.
+    const std::size_t at = before.size() - word.size();
+    if (at == 0 || !IsAlpha(At(before, at - 1)) || (at >= 2 && At(before, at - 2) >= 0x81)) return true;
   }
   return false;
 }
@@ -515,7 +563,7 @@ std::optional<Text> CodeAfterLabel(Sv s, std::size_t from, std::size_t limit, Fo
   for (std::size_t i = from; i < limit; afterLetter = IsAlpha(At(s, i)), i = NextChar(s, i)) {
     const Label* label = nullptr;
     const std::size_t labelEnd = LabelAt(s, i, afterLetter, label);
-    if (labelEnd == 0 || labelEnd > limit || IsForeign(s, i, label->ascii)) continue;
+    if (labelEnd == 0 || labelEnd > limit || IsForeign(s, i, *label)) continue;
     std::size_t k = SkipSpaceAndMarkup(s, labelEnd, limit);
     bool separated = false;
     if (k < limit && (s[k] == ':' || s[k] == '=')) {

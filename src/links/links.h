@@ -61,8 +61,9 @@ using ParsedShareLink = std::variant<ShareLink, ShareLinkFailure>;
 // "//" or nothing; a host that runs on ("pan.baidu.com.example.org", "fakepan...",
 // "user@pan...", "pan...@x") is none. Forms "/s/ID", "/share/init?surl=X" and
 // "/wap/init?surl=X" (identifier "1" + X). The identifier ends at the first byte
-// outside [A-Za-z0-9_-] and has 6 to 64 bytes. Percent escapes and the HTML entities
-// of "&", quotes, "<", ">" and the no-break space are decoded first.
+// outside [A-Za-z0-9_-] and has 6 to 64 bytes. Percent escapes (UTF-8 or code page
+// 936; "%00" reads as a space) and the HTML entities of "&", quotes, "<", ">" and the
+// no-break space are decoded first.
 //
 // A chat program's wrap inside an identifier is joined: where the identifier stops
 // at a line break (spaces and tabs around it allowed, one line ending) and the next
@@ -82,8 +83,9 @@ using ParsedShareLink = std::variant<ShareLink, ShareLinkFailure>;
 // 密码, code, pwd, ...) after the link and before the next link of any service; "#"
 // and exactly four letters or digits right after the link; a label before the link
 // when no link of any service stands before it; four letters or digits alone after
-// the link, behind white space. A label after 解压, 压缩, 群, 无, 无需 or "zip"/"rar"
-// gives none. Full-width letters and digits fold to ASCII. After a
+// the link, behind white space. A label after 解压, 压缩, 解壓, 壓縮, 群, 无 or 无需
+// gives none, and so does a password label (密码, password, pwd, code) after "zip",
+// "rar", "7z" or "archive". Full-width letters and digits fold to ASCII. After a
 // label without a colon only four make a code; after a colon a longer code is cut to
 // four, and a shorter one counts in the short form only.
 //   ParseShareLinks("1: https://pan.baidu.com/s/1AbCdEf 提取码: k3m9\n"

@@ -332,6 +332,12 @@ TEST(ParseShareLink, HostsAndSchemes) {
       {"Yun.Baidu.Com/s/" + kId, kNoCode},
       {"链接:pan.baidu.com/s/" + kId, kNoCode},
       {"百度網盤pan.baidu.com/s/" + kId, kNoCode},  // 盤 ends in the byte 'P'
+      // A traditional character glued before the scheme: its 'P' is no scheme letter.
+      {"盤https://pan.baidu.com/s/" + kId, kNoCode},
+      {"百度網盤https://pan.baidu.com/s/" + kId + " 提取碼：k3m9", kK3m9},
+      {"盤HTTP://PAN.BAIDU.COM/s/" + kId + "#k3m9", kK3m9},
+      {"網盤https://pan.baidu.com/share/init?surl=Q9xTzLmBvC 密碼 k3m9", "1Q9xTzLmBvC k3m9"},
+      {"盤https://pan.baidu.com/s/" + kId + "\n盤https://pan.baidu.com/s/1ZyXwVuTsRqP", kNoCode},
       {"see pan.baidu.com. Then " + kLink, kNoCode},
   });
 }
@@ -451,6 +457,25 @@ TEST(ParseShareLink, PasswordsOfOtherThingsAreNoCodes) {
       {kLink + " 无需提取码", kNoCode},
       {kLink + " 无提取码", kNoCode},
       {kLink + " 解压码：8888", kNoCode},
+      // After an archive's name or kind, a password is the archive's.
+      {kLink + " 7z密码：1234", kNoCode},
+      {kLink + " 7z password: abcd", kNoCode},
+      {kLink + " rar密码: 1234", kNoCode},
+      {kLink + " RAR 密码 1234", kNoCode},
+      {kLink + " 资料.rar 密码：1234", kNoCode},
+      {kLink + " archive password: abcd", kNoCode},
+      {kLink + " Archive pwd: abcd", kNoCode},
+      {kLink + " zip 密码：1234", kNoCode},
+      {kLink + " 解壓密碼：8888", kNoCode},
+      {kLink + " 解壓 密碼：8888", kNoCode},
+      {kLink + " 解壓縮密碼：8888", kNoCode},
+      {kLink + " 解压 密码：8888", kNoCode},
+      // The share's own word stays the share's after a file name, and the code after
+      // an archive's password still counts.
+      {kLink + " 资料.zip 提取码：k3m9", kK3m9},
+      {kLink + " 7z密码：1234 提取码：k3m9", kK3m9},
+      {kLink + " 解壓密碼：8888 提取碼：k3m9", kK3m9},
+      {kLink + " rarely used password: k3m9", kK3m9},  // "rar" inside a word
       // The code's own label still counts beside them.
       {kLink + " 解压密码：8888 提取码：k3m9", kK3m9},
       {kLink + " 提取码：k3m9 解压密码：8888", kK3m9},
@@ -636,6 +661,31 @@ TEST(ParseShareLink, WrappedAndEncodedLinks) {
            "%20%E6%8F%90%E5%8F%96%E7%A0%81%3A%20k3m9",
        kK3m9},
       {kLink + "&nbsp;提取码&nbsp;k3m9", kK3m9},
+      // Percent escapes in code page 936, as older pages write them: "提取码:" and "密碼："
+      // (碼 ends in the byte 'a', left unescaped as a browser does).
+      {kLink + "%20%CC%E1%C8%A1%C2%EB%3A%20k3m9", kK3m9},
+      {kLink + "%20%C3%DC%B4a%A3%BAk3m9", kK3m9},
+      {"https%3A%2F%2Fpan.baidu.com%2Fs%2F" + kId + "%20%C3%DC%C2%EB%A3%BA%20k3m9", kK3m9},
+      {kLink + "%20%BD%E2%D1%B9%C3%DC%C2%EB%A3%BA8888", kNoCode},  // 解压密码：8888
+      // One text with escapes of both kinds.
+      {"https://link.zhihu.com/?target=https%3A//pan.baidu.com/s/" + kId +
+           "%20%E6%8F%90%E5%8F%96%E7%A0%81%3A%20k3m9 %CC%E1%C8%A1%C2%EB%3A%20zzzz",
+       kK3m9},
+      // "%00", a byte no text holds, ends what it stands in.
+      {"https://pan.baidu.com/s/1Q9xTzLmBvC%003pWnR7yKd2Hs 提取码 k3m9", "1Q9xTzLmBvC k3m9"},
+      {kLink + "%00提取码%00k3m9", kK3m9},
+      {kLink + "%00%00%00", kNoCode},
+      {"%00" + kLink + "%00k3m9", kK3m9},
+      {kLink + "?pwd=k3m9%00", kK3m9},
+      // HTML entities: "&#38;" in a query, "&quot;" around, "&lt;" and "&gt;" as
+      // brackets, never as a tag that hides the code.
+      {"<a href=\"" + kLink + "?from=x&#38;pwd=k3m9\">下载</a>", kK3m9},
+      {"&quot;" + kLink + "&quot; 提取码 &quot;k3m9&quot;", kK3m9},
+      {"<a href=&quot;" + kLink + "?pwd=k3m9&quot;>", kK3m9},
+      {"&lt;" + kLink + "&gt; 提取码：&lt;k3m9&gt;", kK3m9},
+      {kLink + " 提取码&lt;k3m9&gt;", kK3m9},
+      {kLink + " 提取码：<b>k3m9</b>", kK3m9},
+      {kLink + " 提取码：<span class=\"pwd\">k3m9</span>", kK3m9},
   });
 }
 
