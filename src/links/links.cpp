@@ -25,10 +25,10 @@ constexpr std::array<Sv, 2> kHostHeads = {"pan", "yun"};
 constexpr std::size_t kHostLength = 13;  // "pan.baidu.com"
 
 unsigned char At(Sv s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
-bool IsAlpha(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool IsAlnum(unsigned char c) { return IsAlpha(c) || IsDigit(c); }
-bool IsIdByte(unsigned char c) { return IsAlnum(c) || c == '-' || c == '_'; }
+constexpr bool IsAlpha(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+constexpr bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsAlnum(unsigned char c) { return IsAlpha(c) || IsDigit(c); }
+constexpr bool IsIdByte(unsigned char c) { return IsAlnum(c) || c == '-' || c == '_'; }
 char Lower(char c) { return IsAlpha(static_cast<unsigned char>(c)) ? static_cast<char>(c | 0x20) : c; }
 
 bool EqualsNoCase(Sv a, Sv b) {
@@ -413,9 +413,15 @@ bool StandsAsHost(Sv s, std::size_t h, std::size_t& start) {
   return true;
 }
 
-bool IsQueryByte(unsigned char c) {
-  return IsIdByte(c) || (c != 0 && std::strchr(".~/?&=%+:;,@!$", c) != nullptr);
-}
+// Bytes of an address: identifier bytes and the punctuation of paths and queries.
+constexpr std::array<bool, 256> kAddressBytes = [] {
+  std::array<bool, 256> bytes{};
+  for (int c = 0; c < 256; ++c) bytes[c] = IsIdByte(static_cast<unsigned char>(c));
+  for (char c : Sv(".~/?&=%+:;,@!$")) bytes[static_cast<unsigned char>(c)] = true;
+  return bytes;
+}();
+
+bool IsQueryByte(unsigned char c) { return kAddressBytes[c]; }
 
 // A line break that a chat program put into a line too long for its window: spaces
 // and tabs, one "\r\n" or "\n", spaces and tabs. The byte after it, or 0 when none.
@@ -511,49 +517,87 @@ bool IsValid(const Occurrence& o) {
 
 // ---- links of other services ---------------------------------------------------------
 
-// Where links of other services start: "scheme://" (a scheme of ASCII letters,
-// digits, "+", "-" or ".", from a letter), or "www." at the start of a word. A link
-// whose address runs over a share host (a redirect, or the share link's own scheme)
-// is the share link, not another; one inside a share link's address is part of it.
-// shares are in text order, and so is the result.
-std::vector<std::size_t> FindOtherLinks(Sv s, const std::vector<Occurrence>& shares) {
-  const auto atWordStart = [&](std::size_t i) {
-    return i == 0 || IsTrailByte(s, i - 1) || !(IsIdByte(At(s, i - 1)) || s[i - 1] == '.' || s[i - 1] == '/');
-  };
-  std::vector<std::size_t> schemes;
-  for (std::size_t colon = s.find("://"); colon != Sv::npos; colon = s.find("://", colon + 3)) {
-    std::size_t scheme = colon;
-    while (scheme > 0 && (IsAlnum(At(s, scheme - 1)) || std::strchr("+-.", s[scheme - 1]) != nullptr) &&
-           !IsTrailByte(s, scheme - 1)) {
-      --scheme;
-    }
-    while (scheme < colon && !IsAlpha(At(s, scheme))) ++scheme;
-    if (scheme < colon && atWordStart(scheme)) schemes.push_back(scheme);
+// The links of other services, found one after another as the reading asks for
+// them: "scheme://" (a scheme of ASCII letters, digits, "+", "-" or ".", from a
+// letter), or "www." at the start of a word. An address that runs over a share host
+// (a redirect, or the share link's own scheme) is the share link, not another; one
+// inside a share link's address is part of it. Each byte is looked at a bounded
+// number of times, whatever the order of the questions.
+class OtherLinks {
+ public:
+  OtherLinks(Sv s, const std::vector<Occurrence>& shares) : s_(s), shares_(shares) {
+    NextScheme(0);
+    NextHost(0);
   }
-  std::vector<std::size_t> hosts;  // "www." after "://" is a word's inside
-  for (std::size_t www = s.find("www."); www != Sv::npos; www = s.find("www.", www + 4)) {
-    if (atWordStart(www)) hosts.push_back(www);
-  }
-  std::vector<std::size_t> starts(schemes.size() + hosts.size());
-  std::merge(schemes.begin(), schemes.end(), hosts.begin(), hosts.end(), starts.begin());
 
-  // An address runs over the bytes of an address; a start inside the run of an
-  // earlier one ends where that one ends, so every byte is passed once.
-  std::vector<std::size_t> others;
-  std::size_t runEnd = 0;
-  std::size_t next = 0;  // the first share link at or after start
-  for (std::size_t start : starts) {
-    if (start >= runEnd) {
-      runEnd = start;
-      while (runEnd < s.size() && (IsQueryByte(At(s, runEnd)) || s[runEnd] == '#')) ++runEnd;
+  // The start of the first other link at or after from; npos when none. Links
+  // before the from of an earlier question are not looked at again (they lie inside
+  // a share link where a question goes back). The search jumps to from: the links
+  // between two share links are passed over unread.
+  std::size_t From(std::size_t from) {
+    for (;;) {
+      if (scheme_ < from) NextScheme(std::max(colon_ + 3, from));
+      if (host_ < from) NextHost(std::max(host_ + 4, from));
+      const std::size_t start = std::min(scheme_, host_);
+      if (start == Sv::npos) return Sv::npos;
+      if (start >= from && Counts(start)) return start;
+      if (scheme_ == start) NextScheme(colon_ + 3);
+      if (host_ == start) NextHost(host_ + 4);
     }
-    while (next < shares.size() && shares[next].start < start) ++next;
-    const bool insideShare = next > 0 && start < shares[next - 1].queryEnd;
-    const bool overShare = next < shares.size() && shares[next].start <= runEnd;
-    if (!insideShare && !overShare) others.push_back(start);
   }
-  return others;
-}
+
+ private:
+  bool AtWordStart(std::size_t i) const {
+    return i == 0 || IsTrailByte(s_, i - 1) || !(IsIdByte(At(s_, i - 1)) || s_[i - 1] == '.' || s_[i - 1] == '/');
+  }
+
+  void NextScheme(std::size_t from) {
+    for (colon_ = s_.find("://", from); colon_ != Sv::npos; colon_ = s_.find("://", colon_ + 3)) {
+      std::size_t scheme = colon_;
+      while (scheme > 0 && (IsAlnum(At(s_, scheme - 1)) || Sv("+-.").find(s_[scheme - 1]) != Sv::npos) &&
+             !IsTrailByte(s_, scheme - 1)) {
+        --scheme;
+      }
+      while (scheme < colon_ && !IsAlpha(At(s_, scheme))) ++scheme;
+      if (scheme < colon_ && AtWordStart(scheme)) {
+        scheme_ = scheme;
+        return;
+      }
+    }
+    scheme_ = Sv::npos;
+  }
+
+  // "www." after "://" is inside a word, and counted with its scheme.
+  void NextHost(std::size_t from) {
+    for (host_ = s_.find("www.", from); host_ != Sv::npos; host_ = s_.find("www.", host_ + 4)) {
+      if (AtWordStart(host_)) return;
+    }
+  }
+
+  bool Counts(std::size_t start) {
+    // A start inside the address of an earlier one ends where that one ends.
+    if (start >= runEnd_) {
+      runEnd_ = start;
+      while (runEnd_ < s_.size() && (IsQueryByte(At(s_, runEnd_)) || s_[runEnd_] == '#')) ++runEnd_;
+    }
+    while (share_ < shares_.size() && shares_[share_].start < start) {
+      shareReach_ = std::max(shareReach_, shares_[share_].queryEnd);
+      ++share_;
+    }
+    const bool insideShare = start < shareReach_;
+    const bool overShare = share_ < shares_.size() && shares_[share_].start <= runEnd_;
+    return !insideShare && !overShare;
+  }
+
+  Sv s_;
+  const std::vector<Occurrence>& shares_;
+  std::size_t colon_ = 0;
+  std::size_t scheme_ = Sv::npos;  // the next candidates, npos when none is left
+  std::size_t host_ = Sv::npos;
+  std::size_t runEnd_ = 0;      // where the address of the last start looked at ends
+  std::size_t share_ = 0;       // the first share link not before that start
+  std::size_t shareReach_ = 0;  // the furthest end of the share links before it
+};
 
 // ---- codes ------------------------------------------------------------------------
 
@@ -651,54 +695,36 @@ Reading Read(Sv given, std::size_t most) {
   const Text decoded = Decode(given);
   const Sv s = decoded;
   const std::vector<Occurrence> found = FindOccurrences(s);
-  const std::vector<std::size_t> others = FindOtherLinks(s, found);
-
-  // Every link of the text in order: share occurrences (index) and links of other
-  // services (npos), by where they start.
-  constexpr std::size_t kOther = Sv::npos;
-  struct Mark {
-    std::size_t start;
-    std::size_t share;
-  };
-  std::vector<Mark> marks;
-  marks.reserve(found.size() + others.size());
-  for (std::size_t f = 0, o = 0; f < found.size() || o < others.size();) {
-    if (o == others.size() || (f < found.size() && found[f].start <= others[o])) {
-      marks.push_back({found[f].start, f});
-      ++f;
-    } else {
-      marks.push_back({others[o], kOther});
-      ++o;
-    }
-  }
+  OtherLinks others(s, found);
 
   std::unordered_set<Text> listed;
-  for (std::size_t m = 0; m < marks.size() && reading.links.size() < most;) {
-    if (marks[m].share == kOther || !IsValid(found[marks[m].share])) {
-      ++m;
+  for (std::size_t k = 0; k < found.size() && reading.links.size() < most;) {
+    if (!IsValid(found[k])) {
+      ++k;
       continue;
     }
+    const Occurrence& link = found[k];
+    // A label before the link is its own only where no link of any service stands
+    // before it: after a link, a label is that link's.
+    const bool firstOfAll = k == 0 && others.From(0) >= link.start;
     // The same link written twice in a row ("[url=L]L[/url]", "[L](L)") keeps its
     // code; any other link ends the stretch where this one's code may stand.
-    const Occurrence& link = found[marks[m].share];
-    std::size_t last = m;
-    while (last + 1 < marks.size() && marks[last + 1].share != kOther) {
-      const Occurrence& next = found[marks[last + 1].share];
-      if (!IsValid(next) || next.id != link.id || next.form != link.form) break;
+    const std::size_t first = k;
+    std::size_t last = k;
+    while (last + 1 < found.size() && IsValid(found[last + 1]) && found[last + 1].id == link.id &&
+           found[last + 1].form == link.form && others.From(found[last].queryEnd) >= found[last + 1].start) {
       ++last;
     }
-    const std::size_t limit = last + 1 < marks.size() ? marks[last + 1].start : s.size();
-    const std::size_t first = m;
-    m = last + 1;
+    const std::size_t nextShare = last + 1 < found.size() ? found[last + 1].start : s.size();
+    const std::size_t limit = std::min(nextShare, std::min(others.From(found[last].queryEnd), s.size()));
+    k = last + 1;
 
     std::optional<Text> code;
-    for (std::size_t k = first; !code && k <= last; ++k) code = CodeInQuery(s, found[marks[k].share]);
+    for (std::size_t j = first; !code && j <= last; ++j) code = CodeInQuery(s, found[j]);
     if (!code) code = CodeAfterLabel(s, link.queryEnd, limit, link.form);
-    for (std::size_t k = first; !code && k <= last; ++k) code = CodeAfterHash(s, found[marks[k].share]);
-    // A label before the link is its own only where no link stands before it: after
-    // a link, a label is that link's.
-    if (!code && first == 0) code = CodeAfterLabel(s, 0, link.start, link.form);
-    if (!code) code = LoneCodeAfter(s, found[marks[last].share], limit);
+    for (std::size_t j = first; !code && j <= last; ++j) code = CodeAfterHash(s, found[j]);
+    if (!code && firstOfAll) code = CodeAfterLabel(s, 0, link.start, link.form);
+    if (!code) code = LoneCodeAfter(s, found[last], limit);
 
     ShareLink result;
     if (link.form == Form::kInit) result.shareId = "1";
