@@ -519,61 +519,108 @@ bool IsValid(const Occurrence& o) {
 
 // The links of other services, found one after another as the reading asks for
 // them: "scheme://" (a scheme of ASCII letters, digits, "+", "-" or ".", from a
-// letter), or "www." at the start of a word. An address that runs over a share host
-// (a redirect, or the share link's own scheme) is the share link, not another; one
-// inside a share link's address is part of it. Each byte is looked at a bounded
-// number of times, whatever the order of the questions.
+// letter), "www." at the start of a word, or a host name and a path without a scheme
+// ("pan.quark.cn/s/...": names of letters, digits and "-" joined by dots, the last of
+// two or more letters, at the start of a word, and "/" right after). An address
+// that runs over a share host (a redirect, or the share link's own scheme) is the
+// share link, not another; one inside a share link's address is part of it.
+//
+// The reading asks about stretches that follow one another: before the first share
+// link, then from each share link's end to the next share link. Each question
+// searches its stretch alone, so every byte is looked at a bounded number of times
+// and the stretches between links that nobody asks about are not read at all.
 class OtherLinks {
  public:
-  OtherLinks(Sv s, const std::vector<Occurrence>& shares) : s_(s), shares_(shares) {
-    NextScheme(0);
-    NextHost(0);
-  }
+  OtherLinks(Sv s, const std::vector<Occurrence>& shares) : s_(s), shares_(shares) {}
 
-  // The start of the first other link at or after from; npos when none. Links
-  // before the from of an earlier question are not looked at again (they lie inside
-  // a share link where a question goes back). The search jumps to from: the links
-  // between two share links are passed over unread.
-  std::size_t From(std::size_t from) {
+  // The start of the first other link in [from, until); until when there is none.
+  // until is the end of the text, the start of a share link or of another link: an
+  // address that starts before it and whose mark stands after it runs over that
+  // link, so it is none or that link.
+  std::size_t FirstIn(std::size_t from, std::size_t until) {
+    // A question that starts further back than an earlier one starts inside a share
+    // link's address (a share link in another's query), where no other link counts:
+    // the questions go forward only, and so does every walk below.
+    from = std::max(from, asked_);
+    asked_ = from;
     for (;;) {
-      if (scheme_ < from) NextScheme(std::max(colon_ + 3, from));
-      if (host_ < from) NextHost(std::max(host_ + 4, from));
-      const std::size_t start = std::min(scheme_, host_);
-      if (start == Sv::npos) return Sv::npos;
-      if (start >= from && Counts(start)) return start;
-      if (scheme_ == start) NextScheme(colon_ + 3);
-      if (host_ == start) NextHost(host_ + 4);
+      // Each kind is searched only up to the first link of the kinds before it.
+      std::size_t first = until;
+      for (Kind kind : {Kind::kScheme, Kind::kWww, Kind::kPath}) {
+        Refill(kind, from, first);
+        first = std::min(first, streams_[kind].start);
+      }
+      if (first >= until) return until;
+      if (Counts(first)) return first;
+      from = first + 1;
     }
   }
 
  private:
+  enum Kind { kScheme, kWww, kPath };
+  static constexpr std::size_t kNone = Sv::npos;
+  struct Stream {
+    std::size_t next = 0;       // the search for marks goes on from here
+    std::size_t start = kNone;  // the link found, kNone when none is held
+  };
+
+  static constexpr Sv Mark(Kind kind) {
+    return kind == kScheme ? Sv("://") : kind == kWww ? Sv("www.") : Sv("/");
+  }
+
+  // Holds the first link of the kind that starts at or after from and whose mark
+  // stands before until, if any.
+  void Refill(Kind kind, std::size_t from, std::size_t until) {
+    Stream& stream = streams_[kind];
+    if (stream.start != kNone && stream.start >= from) return;
+    stream.start = kNone;
+    const Sv mark = Mark(kind);
+    const Sv searched = s_.substr(0, until);
+    for (std::size_t at = searched.find(mark, std::max(stream.next, from)); at != Sv::npos;
+         at = searched.find(mark, at + mark.size())) {
+      stream.next = at + mark.size();
+      const std::size_t start = StartAt(kind, at);
+      if (start != kNone && start >= from) {
+        stream.start = start;
+        return;
+      }
+    }
+    stream.next = std::max(stream.next, until);
+  }
+
   bool AtWordStart(std::size_t i) const {
     return i == 0 || IsTrailByte(s_, i - 1) || !(IsIdByte(At(s_, i - 1)) || s_[i - 1] == '.' || s_[i - 1] == '/');
   }
 
-  void NextScheme(std::size_t from) {
-    for (colon_ = s_.find("://", from); colon_ != Sv::npos; colon_ = s_.find("://", colon_ + 3)) {
-      std::size_t scheme = colon_;
+  // Where the link that the mark at at belongs to starts; kNone when it is none.
+  // The walks back stop at the mark before, so each byte is walked once.
+  std::size_t StartAt(Kind kind, std::size_t at) const {
+    if (kind == kWww) return AtWordStart(at) ? at : kNone;
+    if (kind == kScheme) {
+      std::size_t scheme = at;
       while (scheme > 0 && (IsAlnum(At(s_, scheme - 1)) || Sv("+-.").find(s_[scheme - 1]) != Sv::npos) &&
              !IsTrailByte(s_, scheme - 1)) {
         --scheme;
       }
-      while (scheme < colon_ && !IsAlpha(At(s_, scheme))) ++scheme;
-      if (scheme < colon_ && AtWordStart(scheme)) {
-        scheme_ = scheme;
-        return;
-      }
+      while (scheme < at && !IsAlpha(At(s_, scheme))) ++scheme;
+      return scheme < at && AtWordStart(scheme) ? scheme : kNone;
     }
-    scheme_ = Sv::npos;
+    // A "/" after a host name: at least one dot, the last name all letters.
+    std::size_t name = at;
+    std::size_t lastDot = kNone;
+    while (name > 0 && (IsAlnum(At(s_, name - 1)) || s_[name - 1] == '-' || s_[name - 1] == '.') &&
+           !IsTrailByte(s_, name - 1)) {
+      --name;
+      if (s_[name] == '.' && lastDot == kNone) lastDot = name;
+    }
+    if (lastDot == kNone || !IsAlnum(At(s_, name)) || !AtWordStart(name) || at - lastDot < 3) return kNone;
+    for (std::size_t k = lastDot + 1; k < at; ++k) {
+      if (!IsAlpha(At(s_, k))) return kNone;
+    }
+    return name;
   }
 
-  // "www." after "://" is inside a word, and counted with its scheme.
-  void NextHost(std::size_t from) {
-    for (host_ = s_.find("www.", from); host_ != Sv::npos; host_ = s_.find("www.", host_ + 4)) {
-      if (AtWordStart(host_)) return;
-    }
-  }
-
+  // Starts come in text order.
   bool Counts(std::size_t start) {
     // A start inside the address of an earlier one ends where that one ends.
     if (start >= runEnd_) {
@@ -591,9 +638,8 @@ class OtherLinks {
 
   Sv s_;
   const std::vector<Occurrence>& shares_;
-  std::size_t colon_ = 0;
-  std::size_t scheme_ = Sv::npos;  // the next candidates, npos when none is left
-  std::size_t host_ = Sv::npos;
+  Stream streams_[3];
+  std::size_t asked_ = 0;       // the furthest from of a question
   std::size_t runEnd_ = 0;      // where the address of the last start looked at ends
   std::size_t share_ = 0;       // the first share link not before that start
   std::size_t shareReach_ = 0;  // the furthest end of the share links before it
@@ -706,17 +752,18 @@ Reading Read(Sv given, std::size_t most) {
     const Occurrence& link = found[k];
     // A label before the link is its own only where no link of any service stands
     // before it: after a link, a label is that link's.
-    const bool firstOfAll = k == 0 && others.From(0) >= link.start;
+    const bool firstOfAll = k == 0 && others.FirstIn(0, link.start) == link.start;
     // The same link written twice in a row ("[url=L]L[/url]", "[L](L)") keeps its
     // code; any other link ends the stretch where this one's code may stand.
     const std::size_t first = k;
     std::size_t last = k;
     while (last + 1 < found.size() && IsValid(found[last + 1]) && found[last + 1].id == link.id &&
-           found[last + 1].form == link.form && others.From(found[last].queryEnd) >= found[last + 1].start) {
+           found[last + 1].form == link.form &&
+           others.FirstIn(found[last].queryEnd, found[last + 1].start) == found[last + 1].start) {
       ++last;
     }
     const std::size_t nextShare = last + 1 < found.size() ? found[last + 1].start : s.size();
-    const std::size_t limit = std::min(nextShare, std::min(others.From(found[last].queryEnd), s.size()));
+    const std::size_t limit = others.FirstIn(found[last].queryEnd, nextShare);
     k = last + 1;
 
     std::optional<Text> code;

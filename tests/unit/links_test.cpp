@@ -582,6 +582,15 @@ TEST(ParseShareLinks, ACodeAfterAnotherServicesLinkIsThatLinks) {
       {kLink + "\n迅雷：http://pan.xunlei.com/s/VNAbCdEf?pwd=zz99#", kNoCode},
       {kLink + "\n天翼：cloud.189.cn 之外 www.example.com 提取码 zz99", kNoCode},
       {kLink + " 来源 https://example.com/post/1 k3m9", kNoCode},
+      // Written without a scheme: a host name with a path.
+      {kLink + "\n阿里云盘：aliyundrive.com/s/AbCdEfGhIjK 提取码：zz99", kNoCode},
+      {kLink + "\n夸克 pan.quark.cn/s/0a1b2c3d4e5f 提取码：zz99", kNoCode},
+      {kLink + "\n115: 115.com/s/sw3abc 访问码：zz99", kNoCode},
+      // No host names: a file name, a version, a date, a path inside an address.
+      {kLink + " 资料.zip/第一章 提取码：k3m9", kK3m9},
+      {kLink + " v2.0/3.1 提取码：k3m9", kK3m9},
+      {kLink + " 2024.05.01/说明 提取码：k3m9", kK3m9},
+      {kLink + " 见 a.b/c 提取码：k3m9", kK3m9},
       // Another service's link before the share link: its code is still its own.
       {"阿里：https://www.aliyundrive.com/s/AbCdEfGhIjK 提取码：zz99\n百度：" + kLink, kNoCode},
       {"阿里：https://www.aliyundrive.com/s/AbCdEfGhIjK 提取码：zz99\n百度：" + kLink + " 提取码：k3m9", kK3m9},
