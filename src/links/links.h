@@ -72,22 +72,23 @@ using ParsedShareLink = std::variant<ShareLink, ShareLinkFailure>;
 // fewer, and the last piece is followed by what ends a link (the end, white space,
 // any non-ASCII character, or one of ) ] } > < " ' ` # ? & . , ; ! *).
 //
-// Links of other services ("scheme://..." or "www." at a word's start) count as
-// links too: they end the stretch where the share link before them finds its code,
-// and a code written after them is theirs. A link written inside another's address
-// (a redirect) is no link of its own. The same share link written twice in a row
-// ("[url=L]L[/url]", "[L](L)") is one link; a share repeated with the same code
-// later in the text is listed once.
+// Links of other services ("scheme://...", "www." at a word's start, or a host name
+// with a path, "pan.quark.cn/s/...") count as links too: they end the stretch where
+// the share link before them finds its code, and a code written after them is
+// theirs. A link written inside another's address (a redirect) is no link of its
+// own. The same share link written twice in a row ("[url=L]L[/url]", "[L](L)") is
+// one link; a share repeated with the same code later in the text is listed once.
 //
 // The code of a link, first found wins: "pwd=" in the link's query; a label (提取码,
 // 密码, code, pwd, ...) after the link and before the next link of any service; "#"
 // and exactly four letters or digits right after the link; a label before the link
 // when no link of any service stands before it; four letters or digits alone after
 // the link, behind white space. A label after 解压, 压缩, 解壓, 壓縮, 群, 无 or 无需
-// gives none, and so does a password label (密码, password, pwd, code) after "zip",
-// "rar", "7z" or "archive". Full-width letters and digits fold to ASCII. After a
-// label without a colon only four make a code; after a colon a longer code is cut to
-// four, and a shorter one counts in the short form only.
+// (spaces between allowed) gives none, and so does a password label (密码, 密碼,
+// password, pwd, code) after "zip", "rar", "7z" or "archive". Full-width letters and
+// digits fold to ASCII. After a label without a colon only four make a code; after a
+// colon a longer code is cut to four, and a shorter one counts in the short form
+// only.
 //   ParseShareLinks("1: https://pan.baidu.com/s/1AbCdEf 提取码: k3m9\n"
 //                   "2: https://pan.baidu.com/s/1ZyXwVu 提取码: a1b2")
 //       == {ShareLink{"1AbCdEf", "k3m9"}, ShareLink{"1ZyXwVu", "a1b2"}}
