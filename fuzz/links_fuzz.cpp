@@ -68,10 +68,12 @@ void CheckResolverUrl(const Text& shareId, const Text& code) {
   CheckEncoded(query.substr(separator + 5), code);
 }
 
-// The T and the given text of each recognizer run in progress, innermost last.
+// The T and the given text of each recognizer run in progress, innermost last, with
+// the links it has handed over so far.
 struct RunText {
   Text t;
   Text given;
+  std::size_t handed = 0;
 };
 std::vector<RunText> runs;
 int resolutions = 0;
@@ -89,14 +91,16 @@ bool IsIdentifier(Sv id) {
 void OnResolution(const Text& shareId, const Text& code) {
   ++resolutions;
   QV_FUZZ_CHECK(!runs.empty());
-  const RunText& run = runs.back();
+  RunText& run = runs.back();
   QV_FUZZ_CHECK(run.t.size() > 22);
   QV_FUZZ_CHECK(IsIdentifier(shareId));
   QV_FUZZ_CHECK(code.size() <= 4 && (code.empty() || IsIdentifier(code)) && code.find_first_of("-_") == Text::npos);
-  // What reaches the run is what the pure reading of the given text gives.
-  const ParsedShareLink parsed = ParseShareLink(run.given);
-  const ShareLink* link = std::get_if<ShareLink>(&parsed);
-  QV_FUZZ_CHECK(link != nullptr && link->shareId == shareId && link->extractionCode == code);
+  // What reaches the runs is what the pure reading of the given text gives, link by
+  // link in its order.
+  const std::vector<ShareLink> links = ParseShareLinks(run.given);
+  QV_FUZZ_CHECK(run.handed < links.size());
+  QV_FUZZ_CHECK(links[run.handed].shareId == shareId && links[run.handed].extractionCode == code);
+  ++run.handed;
   CheckResolverUrl(shareId, code);
 }
 
@@ -134,7 +138,7 @@ void Deliver(qv::testing::FakeDesktop& desktop, const Event& event, bool checkAl
   const int clearsBefore = desktop.clipboardClears;
   const int writesBefore = desktop.clipboardWrites;
 
-  runs.push_back({"a" + t, event.text});
+  runs.push_back({"a" + t, event.text, 0});
   if (event.clipboard) {
     desktop.clipboard = event.text;
     desktop.clipboardHasText = true;
@@ -142,13 +146,17 @@ void Deliver(qv::testing::FakeDesktop& desktop, const Event& event, bool checkAl
   } else {
     SetContent(desktop, Control::编辑框1, event.text);
   }
+  const std::size_t handed = runs.back().handed;
   runs.pop_back();
 
   // The program never writes or clears the clipboard.
   QV_FUZZ_CHECK(desktop.clipboardClears == clearsBefore && desktop.clipboardWrites == writesBefore);
   QV_FUZZ_CHECK(LastLinkMarker == markerBefore || LastLinkMarker == kLinkMarkerText);
-  QV_FUZZ_CHECK(resolutions - resolutionsBefore <= (checkAlone ? 1 : 2));
+  // A run hands over every link of its text or none (a nested run may add its own).
+  const std::size_t links = ParseShareLinks(event.text).size();
+  QV_FUZZ_CHECK(handed == 0 || handed == links);
   if (!checkAlone) return;
+  QV_FUZZ_CHECK(static_cast<std::size_t>(resolutions - resolutionsBefore) == handed);
 
   // A run ends in at most one message box, and never in one and a resolution.
   const std::size_t messages = desktop.messages.size() - messagesBefore;

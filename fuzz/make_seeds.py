@@ -94,6 +94,8 @@ links = each(
     "1234567890123456789012",
     LINK + LINK,
     "https://pan.baidu.com/s/提取码:#",
+    "1. " + LINK + " 提取码:k7qe\r\n2. " + INIT + " 密码:ab12\r\n3. https://pan.quark.cn/s/abc 提取码:zz99",
+    "链接：https://pan.baidu.com/s/1Wd7-kQe2Rt\r\nYp9LmNb4XsAb 提取码：k7qe",
 ) + each(1, "链接: " + LINK + "\r\n提取码: k7qe\r\n", INIT + "&pwd=zz") + [
     seed(0, 1, 0, 0, "所需字符串"),
     seed(1, 2, 0, 0, LINK),
@@ -150,6 +152,9 @@ share_link = each(
     "https://pan.baidu.com.example.org/s/1AbCdEfGh",
     "https://pan.baidu.com/e/1AbCdEfGh 提取码 abcd",
     "\xb0pan.baidu.com/s/1AbCdEf%E6%8F%90\xa3\xc1\xa3\xb1",
+    "https://pan.baidu.com/s/1AbCdEfGhIj\r\nKlMnOpQrStUv?pwd=ab12 https://pan.baidu.com/s/1AbCdEfGhIj\nk3m9",
+    LINK + " 提取码:k7qe\nhttps://www.aliyundrive.com/s/AbC 提取码:zz99\n" + INIT + "#ab12",
+    LINK + "%00%CC%E1%C8%A1%C2%EB%3A&lt;k7qe&gt; 7z密码: 1234",
 )
 
 write("text", text)

@@ -1,10 +1,12 @@
-// Share texts as people paste them, copied to the clipboard: each reaches the local
-// resolver with the identifier and code a user expects. A copy is taken once, whoever
-// else watches the clipboard, and the clipboard stays as copied. A page that becomes
-// ready on a later request is shown.
+// Share texts as people paste them, copied to the clipboard: each link of each text
+// reaches the local resolver, in order, with the identifier and code a user expects.
+// A copy is taken once, whoever else watches the clipboard, and the clipboard stays as
+// copied. A page that becomes ready on a later request is shown.
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../unit/data/share_texts.h"
@@ -22,23 +24,36 @@ TEST_F(ShareTexts, EveryTextOfTheCorpusReachesTheResolver) {
   const auto entries = share_texts::Read(Env("QV_SOURCE_DIR") + "/tests/unit/data/share_texts.txt");
   ASSERT_FALSE(entries.empty()) << "cannot read the corpus";
   std::size_t asExpected = 0;
-  int runs = 0;
+  std::size_t links = 0;
   for (const share_texts::Entry& entry : entries) {
     SCOPED_TRACE("share_texts.txt line " + std::to_string(entry.line));
+    ASSERT_FALSE(entry.shares.empty()) << "the \"==\" line must list pairs of identifier and code";
+    const std::size_t before = links;
+    links += entry.shares.size();
     ASSERT_TRUE(SetClipboardText(entry.text));
-    ++runs;
-    ASSERT_TRUE(resolver.WaitForRequests(static_cast<std::size_t>(runs), 20_s)) << "no request";
-    const ResolverRequest request = resolver.Requests().back();
-    EXPECT_EQ(request.share, entry.shareId);
-    EXPECT_EQ(request.pwd, entry.code);
-    asExpected += request.share == entry.shareId && request.pwd == entry.code;
+    // Every link of the text is a job of its own with one request. The jobs start in
+    // the order the links stand, but run side by side: their requests may arrive in
+    // any order.
+    ASSERT_TRUE(resolver.WaitForRequests(links, 20_s)) << "fewer requests than links";
+    const std::vector<ResolverRequest> requests = resolver.Requests();
+    ASSERT_GE(requests.size(), links);
+    std::vector<share_texts::Share> seen;
+    for (std::size_t k = before; k < links; ++k) seen.push_back({requests[k].share, requests[k].pwd});
+    std::vector<share_texts::Share> expected = entry.shares;
+    const auto byShare = [](const share_texts::Share& a, const share_texts::Share& b) {
+      return std::tie(a.shareId, a.code) < std::tie(b.shareId, b.code);
+    };
+    std::sort(seen.begin(), seen.end(), byShare);
+    std::sort(expected.begin(), expected.end(), byShare);
+    EXPECT_EQ(seen, expected);
+    asExpected += seen == expected;
     // One text at a time, so each request is read against its own text.
-    ASSERT_TRUE(program.WaitForLogMessage(texts::kRunSucceeded, 20_s, runs));
+    ASSERT_TRUE(program.WaitForLogMessage(texts::kRunSucceeded, 20_s, static_cast<int>(links)));
     EXPECT_EQ(GetClipboardText(), entry.text);
   }
-  EXPECT_EQ(resolver.Requests().size(), entries.size());
+  EXPECT_EQ(resolver.Requests().size(), links);
   std::cout << "share texts copied: " << asExpected << " of " << entries.size()
-            << " reached the resolver as expected\n";
+            << " reached the resolver as expected (" << links << " links)\n";
 }
 
 TEST_F(ShareTexts, APageReadyOnTheThirdRequestIsShown) {

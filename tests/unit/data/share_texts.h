@@ -1,21 +1,32 @@
 // Reads share_texts.txt beside this file: share texts as people paste them, each with
-// the identifier and code a user expects (the file's head says how it is written).
+// the shares a user expects, in order: identifier and code of every share link of the
+// text (the file's head says how it is written).
 // Texts come out in UTF-8, as they would be copied; used natively and under Wine.
 #pragma once
 
 #include <cstdint>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace qv::share_texts {
 
+struct Share {
+  std::string shareId;
+  std::string code;  // empty for none
+  bool operator==(const Share&) const = default;
+};
+// "IDENTIFIER CODE" in test messages.
+inline std::ostream& operator<<(std::ostream& out, const Share& share) {
+  return out << share.shareId << ' ' << (share.code.empty() ? "-" : share.code);
+}
+
 struct Entry {
   int line = 0;  // of the "==" line, for messages
   std::string text;
-  std::string shareId;
-  std::string code;  // empty for none
+  std::vector<Share> shares;  // in the order the links stand; empty when the line is malformed
 };
 
 inline void AppendUtf8(std::uint32_t c, std::string& out) {
@@ -79,8 +90,13 @@ inline std::vector<Entry> Read(const std::string& path) {
       Entry entry;
       entry.line = number;
       std::istringstream fields(line.substr(3));
-      fields >> entry.shareId >> entry.code;
-      if (entry.code == "-") entry.code.clear();
+      std::vector<std::string> words;
+      for (std::string word; fields >> word;) words.push_back(word);
+      // Pairs only: an identifier without its code leaves the entry without shares,
+      // which the readers report.
+      for (std::size_t i = 0; words.size() % 2 == 0 && i < words.size(); i += 2) {
+        entry.shares.push_back({words[i], words[i + 1] == "-" ? std::string() : words[i + 1]});
+      }
       entries.push_back(entry);
     } else if (!entries.empty()) {
       lines.push_back(line);
