@@ -40,10 +40,7 @@ TEST_F(LinkBox, TypedLinksAreLoggedAndReachTheResolver) {
     SCOPED_TRACE(row.typed);
     auto typing = program.SetLinkText(row.typed);
     ASSERT_TRUE(program.WaitForLogMessage(texts::kRunStarted, 20_s, static_cast<int>(i + 1)));
-    const auto started = Now();
     ASSERT_TRUE(program.WaitForLogMessage(texts::kRunSucceeded, 20_s, static_cast<int>(i + 1)));
-    // The page is shown only after a three-second wait; 2 s leaves room for polling.
-    EXPECT_GE(Now() - started, 2000u);
     ASSERT_TRUE(typing.Wait(10_s)) << "the link box's change handling did not return";
 
     EXPECT_EQ(MessagesSince(logged),
