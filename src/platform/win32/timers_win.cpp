@@ -26,20 +26,8 @@ std::uint64_t NowUs() {
 }  // namespace
 
 WindowTimers::WindowTimers(const wchar_t* windowClass, const MessagePump* pump) : pump_(pump) {
-  HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  if (!ClassRegistered(instance, windowClass)) {
-    WNDCLASSEXW registration{};
-    registration.cbSize = sizeof registration;
-    registration.lpfnWndProc = &WindowTimers::Procedure;
-    registration.hInstance = instance;
-    registration.lpszClassName = windowClass;
-    ::RegisterClassExW(&registration);
-  }
-  // Message-only: no input, never shown, not enumerated among the top-level windows.
-  window_.Reset(::CreateWindowExW(0, windowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  instance, nullptr));
+  window_.Reset(MessageOnlyWindow(windowClass, &WindowTimers::Procedure, this));
   if (!window_) TraceFailure(L"CreateWindowExW timers");
-  if (window_) ::SetWindowLongPtrW(window_.Get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
 WindowTimers::~WindowTimers() {

@@ -29,4 +29,23 @@ namespace qv::win {
   return windowClass;
 }
 
+// A message-only window of the class (registered on first use) on the calling thread,
+// whose procedure finds `self` through GWLP_USERDATA; null when it cannot be made.
+// Message-only: no input, never shown, not enumerated among the top-level windows.
+[[nodiscard]] inline HWND MessageOnlyWindow(const wchar_t* name, WNDPROC procedure, void* self) {
+  HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  if (!ClassRegistered(instance, name)) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = name;
+    ::RegisterClassExW(&windowClass);
+  }
+  HWND window = ::CreateWindowExW(0, name, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
+                                  nullptr);
+  if (window != nullptr) ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  return window;
+}
+
 }  // namespace qv::win

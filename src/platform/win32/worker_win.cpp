@@ -83,20 +83,8 @@ DWORD WINAPI RunWork(void* parameter) {
 
 }  // namespace
 
-ThreadWorker::ThreadWorker() {
-  HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  if (!ClassRegistered(instance, kWorkerClass)) {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = &ThreadWorker::WindowProc;
-    windowClass.hInstance = instance;
-    windowClass.lpszClassName = kWorkerClass;
-    ::RegisterClassExW(&windowClass);
-  }
-  window_.Reset(::CreateWindowExW(0, kWorkerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  instance, nullptr));
-  if (window_) ::SetWindowLongPtrW(window_.Get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-}
+ThreadWorker::ThreadWorker()
+    : window_(MessageOnlyWindow(kWorkerClass, &ThreadWorker::WindowProc, this)) {}
 
 ThreadWorker::~ThreadWorker() {
   CancelAll();
