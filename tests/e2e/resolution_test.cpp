@@ -58,7 +58,7 @@ TEST_F(ResultView, TheFileListShowsInTheBoxWithItsLinks) {
 
   const std::string files = Env("QV_RESOLVER_BASE") + "/files/";
   const auto download = [](const std::string& url) {
-    return "<a href=\"" + url + Utf8(u8"\">下载</a>\r\n");
+    return "<a href=\"" + url + Utf8(u8"\">点我下载</a>\r\n");
   };
   EXPECT_EQ(program.ResultText(),
             Utf8(u8"分享标识：1Files-view\r\n"
