@@ -13,6 +13,7 @@
 #include "test_window.h"
 #include "ui/constants.h"
 #include "ui/handlers.h"
+#include "ui/main_window_win.h"
 #include "ui/window_ids.h"
 
 namespace qv::wintest {
@@ -171,19 +172,29 @@ struct ShellCall {
 };
 
 struct ShellRecorder {
+  static inline const HWND kOwner = reinterpret_cast<HWND>(0x1234);
   static inline std::vector<ShellCall> calls;
   static inline std::deque<BOOL> answers;  // TRUE once they run out
   static inline std::vector<std::string> faults;
 
   static BOOL WINAPI Notify(DWORD action, PNOTIFYICONDATAW data) {
-    const bool deleting = action == NIM_DELETE;
+    const bool bare = action == NIM_DELETE || action == NIM_SETVERSION;
     const UINT flags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    if (data->cbSize != sizeof *data || data->uID != kTrayIconId) faults.push_back("size or id");
-    if (!deleting && (data->uFlags != flags || data->uCallbackMessage != kTrayCallbackMessage ||
-                      data->hIcon == nullptr)) {
+    if (data->cbSize != sizeof *data || data->uID != kTrayIconId ||
+        data->hWnd != kOwner) {
+      faults.push_back("size, id or window");
+    }
+    if (!bare && (data->uFlags != flags || data->uCallbackMessage != kTrayCallbackMessage ||
+                  data->hIcon == nullptr)) {
       faults.push_back("flags, callback or icon");
     }
-    calls.push_back({action, deleting ? L"" : data->szTip});
+    // https://learn.microsoft.com/windows/win32/api/shellapi/nf-shellapi-shell_notifyiconw
+    // NIM_SETVERSION: "Instructs the notification area to behave according to the
+    // version number specified in the uVersion member".
+    if (action == NIM_SETVERSION && data->uVersion != NOTIFYICON_VERSION_4) {
+      faults.push_back("version");
+    }
+    calls.push_back({action, bare ? L"" : data->szTip});
     if (answers.empty()) return TRUE;
     const BOOL answer = answers.front();
     answers.pop_front();
@@ -209,7 +220,9 @@ TEST(TrayIconRestore, TellsTheShellAddFirstThenModifyWithTheCurrentTooltip) {
     bool shown;
   };
   const Row rows[] = {
-      {"a restarted shell takes the add", {set}, {TRUE}, restore, {{NIM_ADD, first}}, true, true},
+      // An icon added afresh gets the version again: the shell forgot it with the icon.
+      {"a restarted shell takes the add", {set}, {TRUE}, restore,
+       {{NIM_ADD, first}, {NIM_SETVERSION, L""}}, true, true},
       {"a shell that still has the icon is told to modify",
        {set},
        {FALSE, TRUE},
@@ -232,7 +245,7 @@ TEST(TrayIconRestore, TellsTheShellAddFirstThenModifyWithTheCurrentTooltip) {
        {set},
        {FALSE, TRUE},
        setHidden,
-       {{NIM_MODIFY, hidden}, {NIM_ADD, hidden}},
+       {{NIM_MODIFY, hidden}, {NIM_ADD, hidden}, {NIM_SETVERSION, L""}},
        true,
        true},
       {"an icon the shell still knows from before is modified on the first Set",
@@ -249,7 +262,7 @@ TEST(TrayIconRestore, TellsTheShellAddFirstThenModifyWithTheCurrentTooltip) {
     ShellRecorder::answers.clear();
     {
       win::TrayIcon tray(kTrayIconId, kTrayCallbackMessage, &ShellRecorder::Notify);
-      tray.SetWindow(reinterpret_cast<HWND>(0x1234));
+      tray.SetWindow(ShellRecorder::kOwner);
       for (const Step& step : row.before) step(tray);
       ShellRecorder::calls.clear();
       ShellRecorder::answers = row.answers;
@@ -266,14 +279,67 @@ TEST(TrayIconRestore, TellsTheShellAddFirstThenModifyWithTheCurrentTooltip) {
 TEST(TrayIconRestore, PlacesAnIconThatNoShellTookAtStart) {
   ShellRecorder::answers = {FALSE, FALSE};
   win::TrayIcon tray(kTrayIconId, kTrayCallbackMessage, &ShellRecorder::Notify);
-  tray.SetWindow(reinterpret_cast<HWND>(0x1234));
+  tray.SetWindow(ShellRecorder::kOwner);
   EXPECT_FALSE(tray.Set(kFirstTooltip));
   EXPECT_FALSE(tray.Shown());
   ShellRecorder::calls.clear();
   EXPECT_TRUE(tray.Restore());
   EXPECT_TRUE(tray.Shown());
   EXPECT_EQ(ShellRecorder::calls,
-            (std::vector<ShellCall>{{NIM_ADD, win::ToUtf16(kFirstTooltip)}}));
+            (std::vector<ShellCall>{{NIM_ADD, win::ToUtf16(kFirstTooltip)}, {NIM_SETVERSION, L""}}));
+}
+
+TEST(TrayIcon, AsksForVersion4OnceAnAddIsTakenAndKeepsTheIconWhenRefused) {
+  const std::wstring first = win::ToUtf16(kFirstTooltip);
+  ShellRecorder::faults.clear();
+  ShellRecorder::calls.clear();
+  // An older shell refuses the version; the icon stays, with the old callbacks.
+  ShellRecorder::answers = {TRUE, FALSE};
+  {
+    win::TrayIcon tray(kTrayIconId, kTrayCallbackMessage, &ShellRecorder::Notify);
+    tray.SetWindow(ShellRecorder::kOwner);
+    EXPECT_TRUE(tray.Set(kFirstTooltip));
+    EXPECT_TRUE(tray.Shown());
+    EXPECT_TRUE(tray.Set(kFirstTooltip));
+  }
+  EXPECT_EQ(ShellRecorder::calls,
+            (std::vector<ShellCall>{
+                {NIM_ADD, first}, {NIM_SETVERSION, L""}, {NIM_MODIFY, first}, {NIM_DELETE, L""}}));
+  EXPECT_EQ(ShellRecorder::faults, std::vector<std::string>{});
+}
+
+// The shell's callbacks as the documentation describes them for each version:
+// https://learn.microsoft.com/windows/win32/api/shellapi/ns-shellapi-notifyicondataw
+TEST(TrayEventCode, ActsOnceAClickWhateverVersionTheShellSpeaks) {
+  const auto v4 = [](UINT event) { return static_cast<LPARAM>(MAKELPARAM(event, kTrayIconId)); };
+  struct Row {
+    const char* what;
+    LPARAM lParam;
+    int expected;
+  };
+  const Row rows[] = {
+      {"version 4: a click's selection", v4(NIN_SELECT), kTrayLeftUp},
+      {"version 4: Enter or Space on the selected icon", v4(NIN_KEYSELECT), kTrayLeftUp},
+      // The click is acted on through NIN_SELECT, which follows it.
+      {"version 4: left button up", v4(WM_LBUTTONUP), 0},
+      {"version 4: double click", v4(WM_LBUTTONDBLCLK), kTrayLeftDoubleClick},
+      // Both come for one right click; the program ends on the menu request alone,
+      // which the menu key on the selected icon sends too.
+      {"version 4: right button up", v4(WM_RBUTTONUP), 0},
+      {"version 4: context menu", v4(WM_CONTEXTMENU), kTrayRightUp},
+      {"version 4: mouse move", v4(WM_MOUSEMOVE), 0},
+      {"version 4: left button down", v4(WM_LBUTTONDOWN), 0},
+      {"version 4: right button down", v4(WM_RBUTTONDOWN), 0},
+      {"version 4: balloon shown", v4(NIN_BALLOONSHOW), 0},
+      {"version 4: popup opened", v4(NIN_POPUPOPEN), 0},
+      {"a shell without the version: left button up", WM_LBUTTONUP, kTrayLeftUp},
+      {"a shell without the version: double click", WM_LBUTTONDBLCLK, kTrayLeftDoubleClick},
+      {"a shell without the version: right button up", WM_RBUTTONUP, kTrayRightUp},
+      {"a shell without the version: right button down", WM_RBUTTONDOWN, 0},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(ui::TrayEventCode(row.lParam), row.expected) << row.what;
+  }
 }
 
 }  // namespace
