@@ -55,8 +55,20 @@ void RunResolution(const Text& shareId, const Text& extractionCode) {
   AppendLog(kStartedLog);
 
   const Text url = ResolverUrl(shareId, extractionCode);
-  const auto fetch = [&url] { return Utf8ToAnsi(BytesToText(HttpRequest(url))); };
+  std::uint32_t error = 0;
+  const auto fetch = [&url, &error] {
+    HttpRequestOptions options;
+    Bytes reply = HttpRequest(url, options);
+    error = options.error;
+    return Utf8ToAnsi(BytesToText(reply));
+  };
+  // A refused certificate is refused again on every attempt.
+  const auto refused = [&error] {
+    if (IsCertificateError(error)) AppendLog(FailureText(error));
+    return IsCertificateError(error);
+  };
   Text page = fetch();
+  if (refused()) return;
   WaitPumping(kWaitAmount, kWaitUnitSeconds);
 
   std::shared_ptr<Document> document = desktop.BrowserDocument();
@@ -64,6 +76,7 @@ void RunResolution(const Text& shareId, const Text& extractionCode) {
     // A resolver that answered "still working" is asked again: cutting the same
     // page five times could never succeed.
     if (attempt > 0) page = fetch();
+    if (refused()) return;
     Text fragment;
     if (!page.empty()) fragment = TextBetween(page, kFragmentStart, kFragmentEnd);
     if (!fragment.empty()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <string>
 #include <vector>
@@ -143,6 +144,38 @@ TEST_F(ResolutionTest, EachAttemptAfterAFailedOneRequestsThePageAgain) {
     for (std::size_t i = 0; i < requestsBeforeWait.size(); ++i) {
       EXPECT_EQ(requestsBeforeWait[i], std::max<std::size_t>(i, 1)) << i;
     }
+  }
+}
+
+TEST_F(ResolutionTest, RefusedCertificateEndsTheRunWithItsLogLine) {
+  struct Row {
+    const char* what;
+    std::deque<FakeReply> script;
+    std::size_t requests;
+    std::vector<Text> log;
+    std::size_t waits;
+  };
+  FakeReply refused = Utf8Page(u8"<!-- 你的HTML代码 -->never<script src");
+  refused.failure = InternetFailure::kSend;
+  refused.error = 12045;
+  FakeReply waiting = Utf8Page(u8"still working");
+  const Text unknownIssuer = FailureText(12045);
+  const Row rows[] = {
+      {"on the first request", {refused}, 1, {kStarted, unknownIssuer}, 0},
+      {"on a later attempt", {waiting, refused}, 2, {kStarted, kNoAnswer, unknownIssuer}, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    internet.Reset();
+    internet.script = row.script;
+    waits.dueTimes.clear();
+    const std::size_t before = desktop.LogMessages().size();
+    RunResolution("1AbCd", "x7yz");
+    EXPECT_EQ(internet.exchanges.size(), row.requests);
+    const std::vector<Text> log = desktop.LogMessages();
+    EXPECT_EQ(std::vector<Text>(log.begin() + static_cast<std::ptrdiff_t>(before), log.end()),
+              row.log);
+    EXPECT_EQ(waits.dueTimes.size(), row.waits);
   }
 }
 
