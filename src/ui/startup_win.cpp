@@ -6,12 +6,14 @@
 
 #include <string>
 
+#include "log/log.h"
 #include "platform/clock.h"
 #include "platform/internet.h"
 #include "platform/runtime.h"
 #include "platform/win32/single_instance_win.h"
 #include "platform/win32/waits_win.h"
 #include "resolver/resolver.h"
+#include "settings/settings.h"
 #include "ui/handlers.h"
 #include "ui/main_window_win.h"
 #include "ui/window_ids.h"
@@ -41,6 +43,10 @@ int StartUp() {
     return 0;
   }
 
+  // After the claim: a second copy hands over and leaves the first one's resolver be.
+  const ResolverChoice resolver = ChooseResolverBase(ReadResolverSources(), ResolverBase());
+  SetResolverBase(resolver.base);
+
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&controls);
 
@@ -59,6 +65,7 @@ int StartUp() {
   if (!window.Create()) return 1;
   instance.Publish(window.Handle());
   OnWindowCreated();
+  for (const Text& line : resolver.logLines) AppendLog(line);
   ::ShowWindow(window.Handle(), SW_SHOW);
   // The controls too are painted now, not after the browser control below.
   ::RedrawWindow(window.Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
