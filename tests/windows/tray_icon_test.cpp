@@ -2,6 +2,7 @@
 // way back after the shell restarts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
@@ -306,6 +307,64 @@ TEST(TrayIcon, AsksForVersion4OnceAnAddIsTakenAndKeepsTheIconWhenRefused) {
             (std::vector<ShellCall>{
                 {NIM_ADD, first}, {NIM_SETVERSION, L""}, {NIM_MODIFY, first}, {NIM_DELETE, L""}}));
   EXPECT_EQ(ShellRecorder::faults, std::vector<std::string>{});
+}
+
+// The notification area's windows for icons: Wine's shell keeps each icon in a child
+// window of its own.
+std::vector<HWND> ShellIconWindows() {
+  std::vector<HWND> icons;
+  for (HWND tray = ::FindWindowExW(nullptr, nullptr, nullptr, L"Wine System Tray"); tray;
+       tray = ::FindWindowExW(nullptr, tray, nullptr, L"Wine System Tray")) {
+    for (HWND icon = ::FindWindowExW(tray, nullptr, L"__winex11_tray_icon", nullptr); icon;
+         icon = ::FindWindowExW(tray, icon, L"__winex11_tray_icon", nullptr)) {
+      icons.push_back(icon);
+    }
+  }
+  return icons;
+}
+
+// What the real shell sends for a click on the icon, once the version is set: each
+// click maps to one event, and in version 4's form (the id in the high word).
+TEST(TrayIcon, TheShellsCallbacksForAClickActOnce) {
+  TestWindow window;
+  const std::vector<HWND> before = ShellIconWindows();
+  win::TrayIcon tray(kTrayIconId, kTrayCallbackMessage);
+  tray.SetWindow(window.Handle());
+  ASSERT_TRUE(tray.Set(kFirstTooltip));
+  HWND icon = nullptr;
+  for (int i = 0; i < 100 && icon == nullptr; ++i) {
+    for (HWND candidate : ShellIconWindows()) {
+      if (std::find(before.begin(), before.end(), candidate) == before.end()) icon = candidate;
+    }
+    if (icon == nullptr) ::Sleep(50);
+  }
+  if (icon == nullptr) GTEST_SKIP() << "no window of Wine's shell for the icon: not under Wine";
+
+  const auto clickAndCollect = [&](UINT down, UINT up, WPARAM keys) {
+    window.appParams.clear();
+    ::PostMessageW(icon, down, keys, MAKELPARAM(4, 4));
+    ::PostMessageW(icon, up, 0, MAKELPARAM(4, 4));
+    std::vector<int> events;
+    std::vector<UINT> seen;
+    // The shell tells the owner with notify messages: they arrive while pumping.
+    for (int i = 0; i < 100; ++i) {
+      Pump();
+      for (LPARAM lParam : window.appParams) {
+        seen.push_back(LOWORD(lParam));
+        EXPECT_EQ(HIWORD(lParam), kTrayIconId) << "not in version 4's form: " << LOWORD(lParam);
+        if (int code = ui::TrayEventCode(lParam); code != 0) events.push_back(code);
+      }
+      window.appParams.clear();
+      if (std::find(seen.begin(), seen.end(), up == WM_LBUTTONUP ? NIN_SELECT : WM_CONTEXTMENU) !=
+          seen.end()) {
+        break;
+      }
+      ::Sleep(50);
+    }
+    return events;
+  };
+  EXPECT_EQ(clickAndCollect(WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON), std::vector<int>{kTrayLeftUp});
+  EXPECT_EQ(clickAndCollect(WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON), std::vector<int>{kTrayRightUp});
 }
 
 // The shell's callbacks as the documentation describes them for each version:
