@@ -190,8 +190,7 @@ struct ShellRecorder {
       faults.push_back("flags, callback or icon");
     }
     // https://learn.microsoft.com/windows/win32/api/shellapi/nf-shellapi-shell_notifyiconw
-    // NIM_SETVERSION: "Instructs the notification area to behave according to the
-    // version number specified in the uVersion member".
+    // NIM_SETVERSION takes the version from uVersion.
     if (action == NIM_SETVERSION && data->uVersion != NOTIFYICON_VERSION_4) {
       faults.push_back("version");
     }
