@@ -55,6 +55,8 @@ if [ "${QV_E2E_RESOLVER:-on}" != off ]; then
     : > "$work/https-requests.jsonl"
     "${QV_RESOLVER_PYTHON:-python3}" "$root/tools/resolver/resolver.py" --port "$QV_HTTPS_RESOLVER_PORT" \
       --log "$work/https-requests.jsonl" --https "$work/certs/server.pem" "$work/certs/server.key" \
+      --https-other wrongname "$work/certs/wrongname.pem" \
+      --https-other expired "$work/certs/expired.pem" --https-choice "$work/https-choice" \
       > "$work/https-resolver.out" 2> "$work/https-resolver.err" &
     https_pid=$!
     if ! qv_wait_for_line "$work/https-resolver.out" '^listening on' "$https_pid"; then
@@ -62,7 +64,8 @@ if [ "${QV_E2E_RESOLVER:-on}" != off ]; then
       cat "$work/https-resolver.err" >&2
       exit 1
     fi
-    export QV_TEST_CA=$work/certs/ca.der QV_HTTPS_RESOLVER_LOG=$work/https-requests.jsonl
+    export QV_TEST_CA=$work/certs/ca.der QV_HTTPS_RESOLVER_LOG=$work/https-requests.jsonl \
+      QV_HTTPS_CHOICE=$work/https-choice
   fi
 else
   unset QV_RESOLVER_LOG

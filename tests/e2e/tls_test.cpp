@@ -1,7 +1,8 @@
 // An https resolver whose certificate a test CA signed (run_e2e.sh makes both): refused
 // with a log line naming the problem while the CA is unknown, served once the CA is in
-// the prefix's trusted root store.
+// the prefix's trusted root store, and refused again for a wrong name or an expiry.
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -55,6 +56,15 @@ class TrustedRoot {
   bool added_ = false;
 };
 
+// Which certificate the https resolver shows from its next connection on; "" for its
+// good one.
+bool ChooseCertificate(const std::string& name) {
+  FILE* file = _wfopen(WindowsPath(Env("QV_HTTPS_CHOICE")).c_str(), L"wb");
+  if (file == nullptr) return false;
+  fputs(name.c_str(), file);
+  return fclose(file) == 0;
+}
+
 void TypeLinkAndWaitFor(Program& program, const std::string& share, const std::string& line) {
   auto typing = program.SetLinkText(ShortLink(share) + "#ab12");
   EXPECT_TRUE(program.WaitForLogMessage(line, 30_s))
@@ -62,7 +72,7 @@ void TypeLinkAndWaitFor(Program& program, const std::string& share, const std::s
   EXPECT_TRUE(typing.Wait(10_s));
 }
 
-TEST(Tls, AnUnknownCaIsRefusedWithItsLogLineAndATrustedOneServed) {
+TEST(Tls, RefusedWithALogLineNamingTheFaultServedWhenTrusted) {
   const std::string ca = Env("QV_TEST_CA");
   ASSERT_FALSE(ca.empty()) << "QV_TEST_CA is not set: run through run_e2e.sh";
   ResolverLog served(Env("QV_HTTPS_RESOLVER_LOG"));
@@ -91,6 +101,26 @@ TEST(Tls, AnUnknownCaIsRefusedWithItsLogLineAndATrustedOneServed) {
         << program.ResultText();
     EndFromTray(program);
   }
+  // The CA trusted, the resolver shows a certificate of it that is wrong otherwise.
+  struct Fault {
+    const char* certificate;  // as run_e2e.sh names it to the resolver
+    std::string line;
+  };
+  const Fault faults[] = {
+      {"wrongname", Utf8(u8"服务器证书上的名字与服务器地址不符，已停止连接（错误12038）")},
+      {"expired", Utf8(u8"服务器证书已过期或尚未生效，已停止连接（错误12037）")},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.certificate);
+    ASSERT_TRUE(ChooseCertificate(fault.certificate));
+    ResolverLog after(Env("QV_HTTPS_RESOLVER_LOG"));
+    Program program;
+    ASSERT_EQ(program.Start(Claim::Own, arguments), "");
+    TypeLinkAndWaitFor(program, "1Refused", fault.line);
+    EXPECT_TRUE(after.Requests().empty()) << "the request went through";
+    EndFromTray(program);
+  }
+  ChooseCertificate("");
 }
 
 }  // namespace

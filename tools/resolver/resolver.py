@@ -32,7 +32,9 @@ the header lines as received (bytes read as Latin-1, so nothing is re-encoded), 
 the decoded identifier, code and the behaviour chosen.
 
 With --https CERT KEY it speaks TLS with that certificate chain (PEM) and key, and its
-links say https.
+links say https. --https-other NAME CERT (repeatable) names another certificate for the
+same key, and --https-choice FILE a file read at each connection: when it holds such a
+NAME, that certificate is shown instead.
 
 Prints "listening on PORT" once it accepts connections (and writes PORT to
 --ready-file when given); --port 0 picks a free port. Nothing else goes to stdout.
@@ -315,13 +317,25 @@ class Server(ThreadingHTTPServer):
     secure = False
     tls = None
 
+    others = {}
+    choice_file = None
+
+    def context(self):
+        if self.choice_file:
+            try:
+                with open(self.choice_file, encoding="ascii") as f:
+                    return self.others.get(f.read().strip(), self.tls)
+            except OSError:
+                pass
+        return self.tls
+
     def get_request(self):
         # The handshake runs in the request's own thread: a client that refuses the
         # certificate must not hold up the others.
         connection, address = super().get_request()
         if self.tls is not None:
-            connection = self.tls.wrap_socket(connection, server_side=True,
-                                              do_handshake_on_connect=False)
+            connection = self.context().wrap_socket(connection, server_side=True,
+                                                    do_handshake_on_connect=False)
         return connection, address
 
     def process_request_thread(self, request, client_address):
@@ -350,6 +364,9 @@ def main(argv=None):
     parser.add_argument("--behaviour", choices=BEHAVIOURS, help="use this behaviour for every request")
     parser.add_argument("--https", nargs=2, metavar=("CERT", "KEY"),
                         help="speak TLS with this certificate chain and key (PEM files)")
+    parser.add_argument("--https-other", nargs=2, action="append", default=[],
+                        metavar=("NAME", "CERT"), help="another certificate for the --https key")
+    parser.add_argument("--https-choice", help="a file naming the certificate to show")
     args = parser.parse_args(argv)
 
     server = Server((args.host, args.port), Handler)
@@ -360,6 +377,10 @@ def main(argv=None):
         server.tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         server.tls.load_cert_chain(*args.https)
         server.secure = True
+        for name, cert in args.https_other:
+            server.others[name] = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            server.others[name].load_cert_chain(cert, args.https[1])
+        server.choice_file = args.https_choice
     port = server.server_address[1]
 
     def stop(signum, frame):
