@@ -4,7 +4,7 @@
 # compile as it is here. The two need each other: the core calls the ports' system
 # implementations (the code-page conversion, say), and they serve the core's
 # interfaces; CMake repeats mutually dependent static libraries on the link line.
-file(GLOB QV_WIN_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp)
+file(GLOB QV_WIN_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp src/settings/*_win.cpp)
 add_library(qv_win32 STATIC ${QV_WIN_SOURCES})
 target_link_libraries(qv_win32 PUBLIC qv_core)
 target_link_libraries(qv_core PUBLIC qv_win32)

@@ -25,7 +25,7 @@ qv_ensure_packages() {
 }
 
 QV_BUILD_PACKAGES=(cmake ninja-build g++ python3 libgtest-dev googletest libbenchmark-dev)
-QV_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 mingw-w64-tools wine wine64 fonts-wine xvfb xauth fonts-wqy-microhei locales)
+QV_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 mingw-w64-tools wine wine64 fonts-wine xvfb xauth fonts-wqy-microhei locales zip unzip openssl)
 
 # Configure and build one preset.
 qv_build() {

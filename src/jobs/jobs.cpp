@@ -115,12 +115,12 @@ void JobBoard::Request(Job& job) {
                  : worker->Run(
                        [reply, shareId = job.shareId, code = job.extractionCode](
                            CancelScope& scope) { *reply = FetchResolverReply(shareId, code, &scope); },
-                       [this, id, reply] { OnReply(id, reply->fragment); });
+                       [this, id, reply] { OnReply(id, reply->fragment, reply->error); });
   // A request that could not even start counts as one without an answer.
-  if (job.work == 0) OnReply(id, {});
+  if (job.work == 0) OnReply(id, {}, 0);
 }
 
-void JobBoard::OnReply(std::uint64_t id, const Text& fragment) {
+void JobBoard::OnReply(std::uint64_t id, const Text& fragment, std::uint32_t error) {
   Job* job = Find(id);
   if (job == nullptr || job->state != JobState::kFetching) return;
   job->work = 0;
@@ -128,6 +128,13 @@ void JobBoard::OnReply(std::uint64_t id, const Text& fragment) {
     job->fragment = fragment;
     AppendLog(kJobShownLog);
     Finish(*job, JobState::kShown);
+    return;
+  }
+  // A refused certificate is refused again on every request: the job ends, saying why.
+  if (IsCertificateError(error)) {
+    job->failure = FailureText(error);
+    AppendLog(job->failure);
+    Finish(*job, JobState::kFailed);
     return;
   }
   AppendLog(kJobNoAnswerLog);

@@ -72,7 +72,7 @@ class JobBoard {
   Job* Find(std::uint64_t id);
   void StartQueued();
   void Request(Job& job);
-  void OnReply(std::uint64_t id, const Text& fragment);
+  void OnReply(std::uint64_t id, const Text& fragment, std::uint32_t error);
   void OnRetry(std::uint64_t id);
   void OnDeadline(std::uint64_t id);
   void Finish(Job& job, JobState state);

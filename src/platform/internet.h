@@ -45,6 +45,9 @@ class InternetApi {
   virtual bool HttpQueryInfoA(InternetHandle request, std::uint32_t infoLevel, void* buffer,
                               std::uint32_t* length, std::uint32_t* index) = 0;
   virtual bool InternetCloseHandle(InternetHandle handle) = 0;
+  // The calling thread's last error, read right after a call that failed: a WinINet
+  // error (12000 and up) or a system one.
+  virtual std::uint32_t LastError() = 0;
 };
 
 // wininet.dll on Windows; not available natively.

@@ -16,9 +16,16 @@ constexpr std::array<const char*, 8> kVerbs = {"GET",     "POST",   "HEAD",  "PU
                                                "OPTIONS", "DELETE", "TRACE", "CONNECT"};
 constexpr char kProtocolVersion[] = "HTTP/1.1";
 constexpr int kReplyHeaderBuffer = 5000;
-// Ignore revocation, unknown CA, wrong usage, CN and date faults, redirects between
-// http and https, and 0x10000: a resolver with a poor certificate still answers.
-constexpr std::uint32_t kSecurityFlags = 0x1F380;
+// Redirects between http and https are followed, and revocation goes unchecked: a
+// resolver's CA often publishes no list that the client can reach, and a check that
+// cannot be made would refuse every page. Every other certificate fault ends the
+// exchange (unknown CA, wrong name, expiry, wrong usage, weak signature).
+// https://learn.microsoft.com/windows/win32/wininet/option-flags (INTERNET_OPTION_SECURITY_FLAGS)
+constexpr std::uint32_t kIgnoreRevocation = 0x80;
+constexpr std::uint32_t kIgnoreRedirectToHttps = 0x4000;
+constexpr std::uint32_t kIgnoreRedirectToHttp = 0x8000;
+constexpr std::uint32_t kSecurityFlags =
+    kIgnoreRevocation | kIgnoreRedirectToHttps | kIgnoreRedirectToHttp;
 
 // INTERNET_OPTION_CONNECT_TIMEOUT, _SEND_TIMEOUT and _RECEIVE_TIMEOUT.
 constexpr std::uint32_t kOptionConnectTimeout = 2;
@@ -78,13 +85,20 @@ class HandleOwner {
   InternetHandle handle_;
 };
 
-Bytes ReadBody(InternetApi& api, InternetHandle request) {
+// Keeps the first failure's error: what follows a failed call fails because of it.
+void NoteFailure(InternetApi& api, std::uint32_t& error) {
+  if (error == 0) error = api.LastError();
+}
+
+Bytes ReadBody(InternetApi& api, InternetHandle request, std::uint32_t& error) {
   // Not zero-filled: only the bytes a read reports are taken from it.
   const std::unique_ptr<unsigned char[]> buffer(new unsigned char[kHttpReadChunk]);
   Bytes body;
   for (;;) {
     std::uint32_t count = 0;
-    api.InternetReadFile(request, buffer.get(), kHttpReadChunk, &count);
+    if (!api.InternetReadFile(request, buffer.get(), kHttpReadChunk, &count)) {
+      NoteFailure(api, error);
+    }
     count = std::min(count, kHttpReadChunk);
     if (count == 0) break;
     body.insert(body.end(), buffer.get(), buffer.get() + count);
@@ -216,6 +230,7 @@ Text CollectCookies(std::string_view replyHeaders) {
 }
 
 Bytes HttpRequest(const Text& url, HttpRequestOptions& options) {
+  options.error = 0;
   if (Installed().internet == nullptr) return {};
   if (options.cancel != nullptr && options.cancel->Cancelled()) return {};
   InternetApi& api = *Installed().internet;
@@ -233,13 +248,19 @@ Bytes HttpRequest(const Text& url, HttpRequestOptions& options) {
     opened = api.InternetOpenA(agent.c_str(), kInternetOpenTypeProxy, proxy.c_str(), "", 0);
   }
   HandleOwner internet(api, opened);
-  if (!internet) return {};
+  if (!internet) {
+    NoteFailure(api, options.error);
+    return {};
+  }
 
   Text host = HostOfUrl(url, false);
   HandleOwner connection(api, api.InternetConnectA(internet.get(), host.c_str(),
                                                    static_cast<std::uint16_t>(PortOfUrl(url)),
                                                    nullptr, nullptr, kInternetServiceHttp, 0, 0));
-  if (!connection) return {};
+  if (!connection) {
+    NoteFailure(api, options.error);
+    return {};
+  }
 
   std::uint32_t flags = kFlagReload | kFlagNeedFile;
   if (options.cookies) flags |= kFlagNoCookies;
@@ -248,7 +269,10 @@ Bytes HttpRequest(const Text& url, HttpRequestOptions& options) {
   Text path = PathOfUrl(url);
   HandleOwner request(api, api.HttpOpenRequestA(connection.get(), kVerbs[method], path.c_str(),
                                                 kProtocolVersion, nullptr, nullptr, flags, 0));
-  if (!request) return {};
+  if (!request) {
+    NoteFailure(api, options.error);
+    return {};
+  }
 
   std::uint32_t securityFlags = kSecurityFlags;
   api.InternetSetOptionA(request.get(), kInternetOptionSecurityFlags, &securityFlags,
@@ -280,16 +304,20 @@ Bytes HttpRequest(const Text& url, HttpRequestOptions& options) {
   if (!live()) {
     // Closed already: nothing more may be asked of the request handle.
   } else if (method == 0) {
-    api.HttpSendRequestA(request.get(), headers.c_str(), headersLength, nullptr, 0);
+    if (!api.HttpSendRequestA(request.get(), headers.c_str(), headersLength, nullptr, 0)) {
+      NoteFailure(api, options.error);
+    }
   } else {
     if (options.bodyBytes.empty()) options.bodyBytes = TextToBytes(options.bodyText);
     const Bytes& sent = options.bodyBytes;
-    api.HttpSendRequestA(request.get(), headers.c_str(), headersLength,
-                         sent.empty() ? nullptr : sent.data(),
-                         static_cast<std::uint32_t>(sent.size()));
+    if (!api.HttpSendRequestA(request.get(), headers.c_str(), headersLength,
+                              sent.empty() ? nullptr : sent.data(),
+                              static_cast<std::uint32_t>(sent.size()))) {
+      NoteFailure(api, options.error);
+    }
   }
   if (live()) {
-    body = ReadBody(api, request.get());
+    body = ReadBody(api, request.get(), options.error);
     options.replyHeaders = QueryReplyHeaders(api, request.get());
   }
   if (options.cancel != nullptr && !options.cancel->Disarm()) {

@@ -21,7 +21,7 @@ ResolverReply FetchResolverReply(const Text& shareId, const Text& extractionCode
   options.timeouts = kResolverTimeouts;
   options.cancel = cancel;
   const Bytes body = HttpRequest(ResolverUrl(shareId, extractionCode), options);
-  return {ResolverFragment(BytesToText(body))};
+  return {ResolverFragment(BytesToText(body)), options.error};
 }
 
 }  // namespace qv

@@ -38,6 +38,7 @@ struct HttpRequestOptions {
   HttpTimeouts timeouts;
   // Cancelling it closes the request, which ends a blocked send or read at once.
   CancelScope* cancel = nullptr;
+  std::uint32_t error = 0;        // out: the WinINet error of the call that failed, 0 when none
 };
 
 // One synchronous exchange through the installed InternetApi. The reply body, or an
@@ -45,6 +46,15 @@ struct HttpRequestOptions {
 [[nodiscard]] Bytes HttpRequest(const Text& url, HttpRequestOptions& options);
 [[nodiscard]] Bytes HttpRequest(const Text& url);
 
+// Whether a WinINet error says the server's certificate was refused.
+[[nodiscard]] bool IsCertificateError(std::uint32_t error);
+// The log line for a failed exchange, naming what was wrong with the certificate
+// when that was it.
+[[nodiscard]] Text FailureText(std::uint32_t error);
+
+// The resolver's address, scheme://host[:port]: the one built in until set.
+void SetResolverBase(const Text& base);
+[[nodiscard]] const Text& ResolverBase();
 // The resolver request URL for an identifier and code, both percent-encoded.
 [[nodiscard]] Text ResolverUrl(std::string_view shareId, std::string_view extractionCode);
 // Every byte outside A-Z a-z 0-9 - . _ ~ as %XX.   PercentEncode("a b") == "a%20b"
@@ -57,7 +67,8 @@ inline constexpr HttpTimeouts kResolverTimeouts{10000, 10000, 20000};
 
 // What one request for a share's page brought.
 struct ResolverReply {
-  Text fragment;  // code page 936; empty when the page had none, or on any failure
+  Text fragment;            // code page 936; empty when the page had none, or on any failure
+  std::uint32_t error = 0;  // the WinINet error of a failed exchange, 0 when none
 };
 
 // The part of a UTF-8 page between "<!-- 你的HTML代码 -->" and the next "<script src",

@@ -7,7 +7,11 @@
 namespace qv {
 namespace {
 
-constexpr char kResolverBase[] = QV_RESOLVER_BASE;
+// Set once at start, before any run reads it.
+Text& Base() {
+  static Text base = QV_RESOLVER_BASE;
+  return base;
+}
 
 bool IsUnreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -32,10 +36,14 @@ Text PercentEncode(std::string_view text) {
   return encoded;
 }
 
+void SetResolverBase(const Text& base) { Base() = base; }
+
+const Text& ResolverBase() { return Base(); }
+
 // Encoded so that "&", "#", spaces or GBK bytes in a recognised identifier cannot
 // change which query the resolver sees.
 Text ResolverUrl(std::string_view shareId, std::string_view extractionCode) {
-  return Text(kResolverBase) + "/?share=" + PercentEncode(shareId) + "&pwd=" +
+  return Base() + "/?share=" + PercentEncode(shareId) + "&pwd=" +
          PercentEncode(extractionCode);
 }
 

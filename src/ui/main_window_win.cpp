@@ -35,20 +35,6 @@ constexpr Named kNamedControls[] = {
     {kId选择框1, Control::选择框1},
 };
 
-int TrayEventCode(LPARAM mouseMessage) {
-  switch (LOWORD(mouseMessage)) {
-    case WM_LBUTTONUP:
-      return kTrayLeftUp;
-    case WM_LBUTTONDBLCLK:
-      return kTrayLeftDoubleClick;
-    case WM_RBUTTONUP:
-    case WM_CONTEXTMENU:
-      return kTrayRightUp;
-    default:
-      return 0;
-  }
-}
-
 bool RegisterMainClass(HINSTANCE instance, WNDPROC procedure) {
   if (win::ClassRegistered(instance, kMainWindowClass)) return true;
   WNDCLASSEXW windowClass =
@@ -107,6 +93,31 @@ POINT CentredOnScreen(SIZE outer) {
 }
 
 }  // namespace
+
+// https://learn.microsoft.com/windows/win32/api/shellapi/ns-shellapi-notifyicondataw
+// (uVersion): a shell that took NOTIFYICON_VERSION_4 puts the event in the low word and
+// the icon's id in the high word, and follows a left click with NIN_SELECT and a right
+// click with WM_CONTEXTMENU. Each click acts once, on the message that only that
+// version sends; a shell that refused the version sends the bare mouse message.
+int TrayEventCode(LPARAM lParam) {
+  const bool version4 = HIWORD(lParam) == kTrayIconId;
+  switch (LOWORD(lParam)) {
+    case NIN_SELECT:
+    case NIN_KEYSELECT:
+      return kTrayLeftUp;
+    case WM_LBUTTONUP:
+      return version4 ? 0 : kTrayLeftUp;
+    case WM_LBUTTONDBLCLK:
+      return kTrayLeftDoubleClick;
+    case WM_RBUTTONUP:
+      return version4 ? 0 : kTrayRightUp;
+    case WM_CONTEXTMENU:
+      // The keyboard's menu key on the selected icon too.
+      return version4 ? kTrayRightUp : 0;
+    default:
+      return 0;
+  }
+}
 
 bool MainWindow::Create() {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);

@@ -12,6 +12,9 @@
 
 namespace qv::ui {
 
+// The tray event (ui/constants.h) of a callback message's lParam, 0 for none.
+[[nodiscard]] int TrayEventCode(LPARAM lParam);
+
 class MainWindow {
  public:
   explicit MainWindow(win::WindowsDesktop& desktop) : desktop_(desktop) {}

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "log/log.h"
 #include "platform/clock.h"
 #include "platform/internet.h"
 #include "platform/runtime.h"
@@ -12,6 +13,8 @@
 #include "jobs/jobs.h"
 #include "platform/win32/timers_win.h"
 #include "platform/win32/worker_win.h"
+#include "resolver/resolver.h"
+#include "settings/settings.h"
 #include "ui/handlers.h"
 #include "ui/main_window_win.h"
 #include "ui/window_ids.h"
@@ -45,6 +48,10 @@ int StartUp() {
                : 1;
   }
 
+  // After the claim: a second copy hands over and leaves the first one's resolver be.
+  const ResolverChoice resolver = ChooseResolverBase(ReadResolverSources(), ResolverBase());
+  SetResolverBase(resolver.base);
+
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&controls);
 
@@ -69,6 +76,7 @@ int StartUp() {
   services.worker = &worker;
   instance.Publish(window.Handle());
   OnWindowCreated();
+  for (const Text& line : resolver.logLines) AppendLog(line);
   ::ShowWindow(window.Handle(), SW_SHOW);
   // The controls too are painted now, not after the browser control below.
   ::RedrawWindow(window.Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);

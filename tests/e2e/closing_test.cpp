@@ -1,9 +1,12 @@
 // Closing hides the window in the tray, the tray icon brings it back or ends the
 // program, and only a session end that happens stops the clipboard listener.
+#include <algorithm>
 #include <functional>
 
 #include "e2e_support.h"
 #include "resolver_log.h"
+
+#include <shellapi.h>
 
 namespace qv::e2e {
 namespace {
@@ -60,8 +63,36 @@ TEST(TrayRightClick, EndsTheProgramWithExitCodeZero) {
     const auto log = Messages(program.MirroredLog());
     ASSERT_FALSE(log.empty()) << "no log line before the end";
     EXPECT_EQ(log.back(), texts::kEndedByUser);
+    // The button's message and the menu request of one click end it once.
+    EXPECT_EQ(std::count(log.begin(), log.end(), texts::kEndedByUser), 1);
     EXPECT_TRUE(WaitUntil([&] { return !program.TrayTooltip(); }, 5_s)) << "the icon stays";
   }
+}
+
+// Enter or Space on the selected icon arrives as NIN_KEYSELECT; the shell's own icon
+// window, clicked, tells the program in the version the program asked for.
+TEST(TrayKeyboard, SelectingTheIconShowsTheWindowAndTheShellsRightClickEndsOnce) {
+  Program program;
+  ASSERT_EQ(program.Start(), "");
+  const auto hide = [&] {
+    PostMessageW(program.Window(), WM_CLOSE, 0, 0);
+    return program.WaitVisible(false, 10_s);
+  };
+  ASSERT_TRUE(hide());
+  program.PostTrayEvent(NIN_KEYSELECT);
+  EXPECT_TRUE(program.WaitVisible(true, 10_s)) << "Enter on the icon did not show the window";
+  EXPECT_TRUE(program.Running());
+
+  ASSERT_TRUE(hide());
+  ASSERT_TRUE(program.ClickTrayIcon(WM_LBUTTONUP));
+  EXPECT_TRUE(program.WaitVisible(true, 10_s)) << "a click on the shell's icon";
+
+  ASSERT_TRUE(program.ClickTrayIcon(WM_RBUTTONUP));
+  const auto exitCode = program.WaitForExit(15_s);
+  ASSERT_TRUE(exitCode) << "the program runs on";
+  EXPECT_EQ(*exitCode, 0u);
+  const auto log = Messages(program.MirroredLog());
+  EXPECT_EQ(std::count(log.begin(), log.end(), texts::kEndedByUser), 1);
 }
 
 TEST(SessionEnd, ACancelledEndLeavesTheProgramWatchingAndTheEndItselfStopsIt) {

@@ -546,7 +546,7 @@ Program::~Program() {
   if (process_) CloseHandle(process_);
 }
 
-PROCESS_INFORMATION LaunchProgram(Claim claim, std::wstring_view key) {
+PROCESS_INFORMATION LaunchProgram(Claim claim, std::wstring_view key, std::wstring_view arguments) {
   PROCESS_INFORMATION info{};
   const std::string program = Env("QV_PROGRAM");
   if (program.empty()) return info;
@@ -559,6 +559,7 @@ PROCESS_INFORMATION LaunchProgram(Claim claim, std::wstring_view key) {
   SetEnvironmentVariableW(kInstanceKeyVariable, claim == Claim::Own ? own.c_str() : nullptr);
   SetEnvironmentVariableW(win::kTestCountersVariable, L"1");
   std::wstring commandLine = L"\"" + path + L"\"";
+  if (!arguments.empty()) commandLine += L" " + std::wstring(arguments);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   const bool started = CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
@@ -571,10 +572,10 @@ PROCESS_INFORMATION LaunchProgram(Claim claim, std::wstring_view key) {
   return info;
 }
 
-std::string Program::Start(Claim claim) {
+std::string Program::Start(Claim claim, std::wstring_view arguments) {
   const std::string program = Env("QV_PROGRAM");
   if (program.empty()) return "QV_PROGRAM names no program";
-  const PROCESS_INFORMATION info = LaunchProgram(claim);
+  const PROCESS_INFORMATION info = LaunchProgram(claim, {}, arguments);
   if (!info.hProcess) {
     return "cannot start " + program + " (error " + std::to_string(GetLastError()) + ")";
   }
@@ -871,8 +872,25 @@ bool Program::DismissMessageBox(const MessageBoxInfo& box, Millis timeout) const
   return WaitUntil([&] { return !IsWindow(box.window); }, timeout);
 }
 
+void Program::PostTrayEvent(UINT event) const {
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  PostMessageW(window_, kTrayCallbackMessage, MAKEWPARAM(cursor.x, cursor.y),
+               MAKELPARAM(event, kTrayIconId));
+}
+
 void Program::PostTrayMouse(UINT mouseMessage) const {
-  PostMessageW(window_, kTrayCallbackMessage, kTrayIconId, mouseMessage);
+  PostTrayEvent(mouseMessage);
+  if (mouseMessage == WM_LBUTTONUP) PostTrayEvent(NIN_SELECT);
+  if (mouseMessage == WM_RBUTTONUP) PostTrayEvent(WM_CONTEXTMENU);
+}
+
+bool Program::ClickTrayIcon(UINT upMessage) const {
+  if (!trayIconWindow_) return false;
+  const UINT down = upMessage == WM_RBUTTONUP ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
+  const WPARAM keys = upMessage == WM_RBUTTONUP ? MK_RBUTTON : MK_LBUTTON;
+  const LPARAM at = MAKELPARAM(4, 4);
+  return PostMessageW(trayIconWindow_, down, keys, at) && PostMessageW(trayIconWindow_, upMessage, 0, at);
 }
 
 bool Program::TrayIconShown() const { return TrayIconExists(window_, kTrayIconId); }

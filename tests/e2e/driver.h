@@ -175,9 +175,11 @@ struct TrayTool {
 // tests can run programs side by side, or the one every copy a user starts makes.
 enum class Claim { Own, Shared };
 
-// Starts Quorvex.exe (QV_PROGRAM) with that claim; the process, or null on failure.
-// An own claim takes `key` as its QV_INSTANCE when one is given, else a fresh one.
-[[nodiscard]] PROCESS_INFORMATION LaunchProgram(Claim claim, std::wstring_view key = {});
+// Starts Quorvex.exe (QV_PROGRAM) with that claim and the arguments after its quoted
+// path; the process, or null on failure. An own claim takes `key` as its QV_INSTANCE
+// when one is given, else a fresh one.
+[[nodiscard]] PROCESS_INFORMATION LaunchProgram(Claim claim, std::wstring_view key = {},
+                                                std::wstring_view arguments = {});
 
 // The running program, one per test.
 class Program {
@@ -190,7 +192,8 @@ class Program {
 
   // Starts Quorvex.exe (QV_PROGRAM), waits for its window to be shown, hooks the log
   // mirror into its thread and finds its tray icon. Empty on success, else the reason.
-  [[nodiscard]] std::string Start(Claim claim = Claim::Own);
+  // arguments follow the program's quoted path on its command line.
+  [[nodiscard]] std::string Start(Claim claim = Claim::Own, std::wstring_view arguments = {});
   [[nodiscard]] bool Running() const;
   // Waits for the process to end; its exit code, or nullopt when it runs on.
   std::optional<DWORD> WaitForExit(Millis timeout);
@@ -258,8 +261,15 @@ class Program {
   // Presses OK and waits until the box has gone.
   bool DismissMessageBox(const MessageBoxInfo& box, Millis timeout = 5_s) const;
 
-  // The notification-area icon: mouse messages as the shell sends them.
+  // The notification-area icon: a click's callbacks as a shell that took
+  // NOTIFYICON_VERSION_4 sends them (the button's message, then NIN_SELECT after the
+  // left button or WM_CONTEXTMENU after the right one).
   void PostTrayMouse(UINT mouseMessage) const;
+  // One callback of a version-4 shell alone: NIN_KEYSELECT, say.
+  void PostTrayEvent(UINT event) const;
+  // A click on the shell's own window for the icon, which tells the program itself:
+  // down and up of the left (WM_LBUTTONUP) or right (WM_RBUTTONUP) button.
+  bool ClickTrayIcon(UINT upMessage) const;
   [[nodiscard]] bool TrayIconShown() const;
   // The tooltip of this program's icon, nullopt when the icon is not in the tray.
   [[nodiscard]] std::optional<std::string> TrayTooltip() const;

@@ -270,7 +270,7 @@ TEST_F(ResultView, TheFileListShowsInTheBoxWithItsLinks) {
   ASSERT_GE(entries.size(), 2u);
   const std::string files = Env("QV_RESOLVER_BASE") + "/files/";
   const auto download = [](const std::string& url) {
-    return "<a href=\"" + url + Utf8(u8"\">下载</a>\r\n");
+    return "<a href=\"" + url + Utf8(u8"\">点我下载</a>\r\n");
   };
   EXPECT_EQ(program.ResultText(),
             Utf8(u8"分享 1Files-view　提取码 fv12　") + entries[0].stamp + Utf8(u8" 获取\r\n") +

@@ -181,8 +181,7 @@ std::optional<std::string> ResolverRequest::Header(std::string_view name) const 
   return std::nullopt;
 }
 
-ResolverLog::ResolverLog() {
-  const std::string path = Env("QV_RESOLVER_LOG");
+ResolverLog::ResolverLog(const std::string& path) {
   if (path.empty()) return;
   path_ = WindowsPath(path);
   skipped_ = Lines().size();

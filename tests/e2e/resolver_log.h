@@ -24,7 +24,9 @@ struct ResolverRequest {
 class ResolverLog {
  public:
   // The log named by QV_RESOLVER_LOG; only requests made after construction count.
-  ResolverLog();
+  ResolverLog() : ResolverLog(Env("QV_RESOLVER_LOG")) {}
+  // The log at that Unix path (empty: none).
+  explicit ResolverLog(const std::string& path);
   [[nodiscard]] bool Available() const { return !path_.empty(); }
   [[nodiscard]] std::vector<ResolverRequest> Requests() const;
   // Waits until at least count requests have arrived.

@@ -13,10 +13,12 @@ exe=$1
 shift
 work=$(mktemp -d /tmp/qv-e2e.XXXXXX)
 resolver_pid=""
+https_pid=""
 own_prefix=""
 
 cleanup() {
   [ -n "$resolver_pid" ] && kill "$resolver_pid" 2>/dev/null && wait "$resolver_pid" 2>/dev/null
+  [ -n "$https_pid" ] && kill "$https_pid" 2>/dev/null && wait "$https_pid" 2>/dev/null
   qv_end_run "$own_prefix" "$work"
 }
 trap cleanup EXIT
@@ -47,6 +49,24 @@ if [ "${QV_E2E_RESOLVER:-on}" != off ]; then
     exit 1
   fi
   export QV_RESOLVER_LOG=$log
+  # An https resolver beside it, its certificate from a test CA made for this run.
+  if [ -n "${QV_HTTPS_RESOLVER_PORT:-}" ] && command -v openssl >/dev/null; then
+    bash "$root/tools/resolver/make_test_certs.sh" "$work/certs" || exit 1
+    : > "$work/https-requests.jsonl"
+    "${QV_RESOLVER_PYTHON:-python3}" "$root/tools/resolver/resolver.py" --port "$QV_HTTPS_RESOLVER_PORT" \
+      --log "$work/https-requests.jsonl" --https "$work/certs/server.pem" "$work/certs/server.key" \
+      --https-other wrongname "$work/certs/wrongname.pem" \
+      --https-other expired "$work/certs/expired.pem" --https-choice "$work/https-choice" \
+      > "$work/https-resolver.out" 2> "$work/https-resolver.err" &
+    https_pid=$!
+    if ! qv_wait_for_line "$work/https-resolver.out" '^listening on' "$https_pid"; then
+      echo "the https resolver did not start on port $QV_HTTPS_RESOLVER_PORT:" >&2
+      cat "$work/https-resolver.err" >&2
+      exit 1
+    fi
+    export QV_TEST_CA=$work/certs/ca.der QV_HTTPS_RESOLVER_LOG=$work/https-requests.jsonl \
+      QV_HTTPS_CHOICE=$work/https-choice
+  fi
 else
   unset QV_RESOLVER_LOG
 fi

@@ -91,7 +91,10 @@ TEST_F(HttpRequestTest, ResolverCallPassesEveryArgumentAndClosesInReverse) {
   ASSERT_EQ(x.options.size(), 1u);
   EXPECT_TRUE(x.options[0].onRequest);
   EXPECT_EQ(x.options[0].option, 31u);
-  EXPECT_EQ(x.options[0].value, 0x1F380u);
+  // Ignore revocation (0x80) and redirects between http and https (0x4000, 0x8000);
+  // no certificate fault: not unknown CA 0x100, wrong usage 0x200, name 0x1000,
+  // date 0x2000 nor weak signature 0x10000.
+  EXPECT_EQ(x.options[0].value, 0xC080u);
   EXPECT_EQ(x.options[0].length, 4u);
 
   ASSERT_TRUE(x.send);
@@ -600,6 +603,67 @@ TEST_F(HttpRequestTest, FailedReadStillQueriesAndClosesInReverse) {
   EXPECT_EQ(x.calls, (std::vector<std::string>{"open", "connect", "request", "option", "send", "read",
                                                "query", "close request", "close connection",
                                                "close internet"}));
+}
+
+// The error is the failed call's, taken right after it; what fails after it (reads on a
+// request that was never sent) does not replace it.
+TEST_F(HttpRequestTest, ErrorIsTheFirstFailedCallsLastError) {
+  struct Row {
+    const char* what;
+    InternetFailure failure;
+    std::uint32_t lastError;
+    std::optional<std::size_t> readFailsAfter;
+    std::uint32_t expected;
+  };
+  const Row rows[] = {
+      {"success", InternetFailure::kNone, 12045, {}, 0},
+      {"open", InternetFailure::kOpen, 12001, {}, 12001},
+      {"connect", InternetFailure::kConnect, 12007, {}, 12007},
+      {"request", InternetFailure::kRequest, 12006, {}, 12006},
+      {"send refused for the certificate", InternetFailure::kSend, 12045, {}, 12045},
+      {"send, no error given", InternetFailure::kSend, 0, {}, 12029},
+      {"read cut short", InternetFailure::kNone, 12030, 10, 12030},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    internet.Reset();
+    FakeReply reply = FakeInternet::Body("0123456789abcdef");
+    reply.failure = row.failure;
+    reply.error = row.lastError;
+    reply.readFailsAfter = row.readFailsAfter;
+    HttpRequestOptions options;
+    options.error = 77;  // a value from an earlier exchange goes
+    Run("https://127.0.0.1:8754/?share=a&pwd=b", options, reply);
+    EXPECT_EQ(options.error, row.expected);
+  }
+}
+
+TEST(FailureText, NamesTheCertificateProblem) {
+  struct Row {
+    std::uint32_t error;
+    bool certificate;
+    Text expected;
+  };
+  const Row rows[] = {
+      {12045, true, "服务器证书不是受信任的机构颁发的，已停止连接（错误12045）"},
+      {12038, true, "服务器证书上的名字与服务器地址不符，已停止连接（错误12038）"},
+      {12037, true, "服务器证书已过期或尚未生效，已停止连接（错误12037）"},
+      {12180, true, "服务器证书的签名太弱，已停止连接（错误12180）"},
+      {12169, true, "服务器证书无效，已停止连接（错误12169）"},
+      {12170, true, "服务器证书已被吊销，已停止连接（错误12170）"},
+      {12057, true, "无法确认服务器证书是否已被吊销，已停止连接（错误12057）"},
+      {12056, true, "无法确认服务器证书是否已被吊销，已停止连接（错误12056）"},
+      {12055, true, "服务器证书有多处问题，已停止连接（错误12055）"},
+      // Not the certificate: the attempts go on as for any server that does not answer.
+      {12029, false, "服务器连接失败（错误12029）"},
+      {12157, false, "服务器连接失败（错误12157）"},  // the TLS channel itself
+      {12044, false, "服务器连接失败（错误12044）"},  // a client certificate asked for
+      {0, false, "服务器连接失败"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(IsCertificateError(row.error), row.certificate) << row.error;
+    EXPECT_EQ(FailureText(row.error), row.expected) << row.error;
+  }
 }
 
 TEST_F(HttpRequestTest, WithoutAnInstalledLibraryNothingHappens) {

@@ -2,6 +2,7 @@
 // what the box shows and which requests go out, step by step.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "fakes/fake_timers.h"
 #include "fakes/fake_worker.h"
 #include "jobs/jobs.h"
+#include "resolver/resolver.h"
 #include "ui/constants.h"
 #include "ui/handlers.h"
 
@@ -153,6 +155,40 @@ TEST_F(JobsTest, APageReadyOnALaterRequestIsShown) {
     EXPECT_EQ(local.LogMessages(), log);
     EXPECT_EQ(localInternet.exchanges.size(),
               static_cast<std::size_t>(std::min(ready, kRequestsPerJob)));
+  }
+}
+
+// A refused certificate is refused again on every request: the job ends at once with
+// a line that names the fault, on the first request as on a later one.
+TEST_F(JobsTest, ARefusedCertificateEndsTheJobWithItsLogLine) {
+  FakeReply refused = ReadyPage();
+  refused.failure = InternetFailure::kSend;
+  refused.error = 12045;  // ERROR_INTERNET_INVALID_CA
+  const Text unknownIssuer = FailureText(12045);
+  ASSERT_FALSE(unknownIssuer.empty());
+  const struct {
+    const char* when;
+    std::deque<FakeReply> script;
+    std::vector<Text> log;
+  } rows[] = {
+      {"on the first request", {refused}, {kStarted, unknownIssuer}},
+      {"on a later request", {Utf8Page(u8"处理中"), refused}, {kStarted, kNoAnswer, unknownIssuer}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.when);
+    FakeDesktop local;
+    FakeInternet localInternet;
+    FakeWorker localWorker;
+    FakeTimers localTimers;
+    JobBoard localBoard;
+    localInternet.script = row.script;
+    localBoard.Add("abcdef", "1234");
+    while (localWorker.CompleteNext() || localTimers.FireNext()) {
+    }
+    EXPECT_EQ(local.LogMessages(), row.log);
+    EXPECT_EQ(localInternet.exchanges.size(), row.script.size());
+    EXPECT_NE(local.document->replacements.back().find(unknownIssuer), Text::npos);
+    EXPECT_EQ(localBoard.RunningCount(), 0);
   }
 }
 

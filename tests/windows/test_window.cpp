@@ -68,6 +68,7 @@ LRESULT CALLBACK TestWindow::Procedure(HWND window, UINT message, WPARAM wParam,
     default:
       if (message >= WM_APP && message < 0xC000) {
         self->received.push_back(message);
+        self->appParams.push_back(lParam);
         return 0;
       }
       return ::DefWindowProcW(window, message, wParam, lParam);

@@ -25,6 +25,8 @@ class TestWindow {
   // Messages the window's own procedure saw: WM_APP and up, WM_CLOSE, WM_KEYDOWN,
   // WM_DRAWCLIPBOARD, WM_CHANGECBCHAIN and WM_CLIPBOARDUPDATE.
   std::vector<UINT> received;
+  // The lParam of each of those from WM_APP on, in order.
+  std::vector<LPARAM> appParams;
   [[nodiscard]] int Count(UINT message) const;
 
  private:

@@ -2,6 +2,7 @@
 // way back after the shell restarts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "test_window.h"
 #include "ui/constants.h"
 #include "ui/handlers.h"
+#include "ui/main_window_win.h"
 #include "ui/window_ids.h"
 
 namespace qv::wintest {
@@ -175,19 +177,28 @@ struct ShellCall {
 };
 
 struct ShellRecorder {
+  static inline const HWND kOwner = reinterpret_cast<HWND>(0x1234);
   static inline std::vector<ShellCall> calls;
   static inline std::deque<BOOL> answers;  // TRUE once they run out
   static inline std::vector<std::string> faults;
 
   static BOOL WINAPI Notify(DWORD action, PNOTIFYICONDATAW data) {
-    const bool deleting = action == NIM_DELETE;
+    const bool bare = action == NIM_DELETE || action == NIM_SETVERSION;
     const UINT flags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    if (data->cbSize != sizeof *data || data->uID != kTrayIconId) faults.push_back("size or id");
-    if (!deleting && (data->uFlags != flags || data->uCallbackMessage != kTrayCallbackMessage ||
-                      data->hIcon == nullptr)) {
+    if (data->cbSize != sizeof *data || data->uID != kTrayIconId ||
+        data->hWnd != kOwner) {
+      faults.push_back("size, id or window");
+    }
+    if (!bare && (data->uFlags != flags || data->uCallbackMessage != kTrayCallbackMessage ||
+                  data->hIcon == nullptr)) {
       faults.push_back("flags, callback or icon");
     }
-    calls.push_back({action, deleting ? L"" : data->szTip});
+    // https://learn.microsoft.com/windows/win32/api/shellapi/nf-shellapi-shell_notifyiconw
+    // NIM_SETVERSION takes the version from uVersion.
+    if (action == NIM_SETVERSION && data->uVersion != NOTIFYICON_VERSION_4) {
+      faults.push_back("version");
+    }
+    calls.push_back({action, bare ? L"" : data->szTip});
     if (answers.empty()) return TRUE;
     const BOOL answer = answers.front();
     answers.pop_front();
@@ -213,7 +224,9 @@ TEST(TrayIconRestore, TellsTheShellAddFirstThenModifyWithTheCurrentTooltip) {
     bool shown;
   };
   const Row rows[] = {
-      {"a restarted shell takes the add", {set}, {TRUE}, restore, {{NIM_ADD, first}}, true, true},
+      // An icon added afresh gets the version again: the shell forgot it with the icon.
+      {"a restarted shell takes the add", {set}, {TRUE}, restore,
+       {{NIM_ADD, first}, {NIM_SETVERSION, L""}}, true, true},
       {"a shell that still has the icon is told to modify",
        {set},
        {FALSE, TRUE},
@@ -236,7 +249,7 @@ TEST(TrayIconRestore, TellsTheShellAddFirstThenModifyWithTheCurrentTooltip) {
        {set},
        {FALSE, TRUE},
        setHidden,
-       {{NIM_MODIFY, hidden}, {NIM_ADD, hidden}},
+       {{NIM_MODIFY, hidden}, {NIM_ADD, hidden}, {NIM_SETVERSION, L""}},
        true,
        true},
       {"an icon the shell still knows from before is modified on the first Set",
@@ -253,7 +266,7 @@ TEST(TrayIconRestore, TellsTheShellAddFirstThenModifyWithTheCurrentTooltip) {
     ShellRecorder::answers.clear();
     {
       win::TrayIcon tray(kTrayIconId, kTrayCallbackMessage, &ShellRecorder::Notify);
-      tray.SetWindow(reinterpret_cast<HWND>(0x1234));
+      tray.SetWindow(ShellRecorder::kOwner);
       for (const Step& step : row.before) step(tray);
       ShellRecorder::calls.clear();
       ShellRecorder::answers = row.answers;
@@ -270,14 +283,125 @@ TEST(TrayIconRestore, TellsTheShellAddFirstThenModifyWithTheCurrentTooltip) {
 TEST(TrayIconRestore, PlacesAnIconThatNoShellTookAtStart) {
   ShellRecorder::answers = {FALSE, FALSE};
   win::TrayIcon tray(kTrayIconId, kTrayCallbackMessage, &ShellRecorder::Notify);
-  tray.SetWindow(reinterpret_cast<HWND>(0x1234));
+  tray.SetWindow(ShellRecorder::kOwner);
   EXPECT_FALSE(tray.Set(kFirstTooltip));
   EXPECT_FALSE(tray.Shown());
   ShellRecorder::calls.clear();
   EXPECT_TRUE(tray.Restore());
   EXPECT_TRUE(tray.Shown());
   EXPECT_EQ(ShellRecorder::calls,
-            (std::vector<ShellCall>{{NIM_ADD, win::ToUtf16(kFirstTooltip)}}));
+            (std::vector<ShellCall>{{NIM_ADD, win::ToUtf16(kFirstTooltip)}, {NIM_SETVERSION, L""}}));
+}
+
+TEST(TrayIcon, AsksForVersion4OnceAnAddIsTakenAndKeepsTheIconWhenRefused) {
+  const std::wstring first = win::ToUtf16(kFirstTooltip);
+  ShellRecorder::faults.clear();
+  ShellRecorder::calls.clear();
+  // An older shell refuses the version; the icon stays, with the old callbacks.
+  ShellRecorder::answers = {TRUE, FALSE};
+  {
+    win::TrayIcon tray(kTrayIconId, kTrayCallbackMessage, &ShellRecorder::Notify);
+    tray.SetWindow(ShellRecorder::kOwner);
+    EXPECT_TRUE(tray.Set(kFirstTooltip));
+    EXPECT_TRUE(tray.Shown());
+    EXPECT_TRUE(tray.Set(kFirstTooltip));
+  }
+  EXPECT_EQ(ShellRecorder::calls,
+            (std::vector<ShellCall>{
+                {NIM_ADD, first}, {NIM_SETVERSION, L""}, {NIM_MODIFY, first}, {NIM_DELETE, L""}}));
+  EXPECT_EQ(ShellRecorder::faults, std::vector<std::string>{});
+}
+
+// The notification area's windows for icons: Wine's shell keeps each icon in a child
+// window of its own.
+std::vector<HWND> ShellIconWindows() {
+  std::vector<HWND> icons;
+  for (HWND tray = ::FindWindowExW(nullptr, nullptr, nullptr, L"Wine System Tray"); tray;
+       tray = ::FindWindowExW(nullptr, tray, nullptr, L"Wine System Tray")) {
+    for (HWND icon = ::FindWindowExW(tray, nullptr, L"__winex11_tray_icon", nullptr); icon;
+         icon = ::FindWindowExW(tray, icon, L"__winex11_tray_icon", nullptr)) {
+      icons.push_back(icon);
+    }
+  }
+  return icons;
+}
+
+// What the real shell sends for a click on the icon, once the version is set: each
+// click maps to one event, and in version 4's form (the id in the high word).
+TEST(TrayIcon, TheShellsCallbacksForAClickActOnce) {
+  TestWindow window;
+  const std::vector<HWND> before = ShellIconWindows();
+  win::TrayIcon tray(kTrayIconId, kTrayCallbackMessage);
+  tray.SetWindow(window.Handle());
+  ASSERT_TRUE(tray.Set(kFirstTooltip));
+  HWND icon = nullptr;
+  for (int i = 0; i < 100 && icon == nullptr; ++i) {
+    for (HWND candidate : ShellIconWindows()) {
+      if (std::find(before.begin(), before.end(), candidate) == before.end()) icon = candidate;
+    }
+    if (icon == nullptr) ::Sleep(50);
+  }
+  if (icon == nullptr) GTEST_SKIP() << "no window of Wine's shell for the icon: not under Wine";
+
+  const auto clickAndCollect = [&](UINT down, UINT up, WPARAM keys) {
+    window.appParams.clear();
+    ::PostMessageW(icon, down, keys, MAKELPARAM(4, 4));
+    ::PostMessageW(icon, up, 0, MAKELPARAM(4, 4));
+    std::vector<int> events;
+    std::vector<UINT> seen;
+    // The shell tells the owner with notify messages: they arrive while pumping.
+    for (int i = 0; i < 100; ++i) {
+      Pump();
+      for (LPARAM lParam : window.appParams) {
+        seen.push_back(LOWORD(lParam));
+        EXPECT_EQ(HIWORD(lParam), kTrayIconId) << "not in version 4's form: " << LOWORD(lParam);
+        if (int code = ui::TrayEventCode(lParam); code != 0) events.push_back(code);
+      }
+      window.appParams.clear();
+      if (std::find(seen.begin(), seen.end(), up == WM_LBUTTONUP ? NIN_SELECT : WM_CONTEXTMENU) !=
+          seen.end()) {
+        break;
+      }
+      ::Sleep(50);
+    }
+    return events;
+  };
+  EXPECT_EQ(clickAndCollect(WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON), std::vector<int>{kTrayLeftUp});
+  EXPECT_EQ(clickAndCollect(WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON), std::vector<int>{kTrayRightUp});
+}
+
+// The shell's callbacks as the documentation describes them for each version:
+// https://learn.microsoft.com/windows/win32/api/shellapi/ns-shellapi-notifyicondataw
+TEST(TrayEventCode, ActsOnceAClickWhateverVersionTheShellSpeaks) {
+  const auto v4 = [](UINT event) { return static_cast<LPARAM>(MAKELPARAM(event, kTrayIconId)); };
+  struct Row {
+    const char* what;
+    LPARAM lParam;
+    int expected;
+  };
+  const Row rows[] = {
+      {"version 4: a click's selection", v4(NIN_SELECT), kTrayLeftUp},
+      {"version 4: Enter or Space on the selected icon", v4(NIN_KEYSELECT), kTrayLeftUp},
+      // The click is acted on through NIN_SELECT, which follows it.
+      {"version 4: left button up", v4(WM_LBUTTONUP), 0},
+      {"version 4: double click", v4(WM_LBUTTONDBLCLK), kTrayLeftDoubleClick},
+      // Both come for one right click; the program ends on the menu request alone,
+      // which the menu key on the selected icon sends too.
+      {"version 4: right button up", v4(WM_RBUTTONUP), 0},
+      {"version 4: context menu", v4(WM_CONTEXTMENU), kTrayRightUp},
+      {"version 4: mouse move", v4(WM_MOUSEMOVE), 0},
+      {"version 4: left button down", v4(WM_LBUTTONDOWN), 0},
+      {"version 4: right button down", v4(WM_RBUTTONDOWN), 0},
+      {"version 4: balloon shown", v4(NIN_BALLOONSHOW), 0},
+      {"version 4: popup opened", v4(NIN_POPUPOPEN), 0},
+      {"a shell without the version: left button up", WM_LBUTTONUP, kTrayLeftUp},
+      {"a shell without the version: double click", WM_LBUTTONDBLCLK, kTrayLeftDoubleClick},
+      {"a shell without the version: right button up", WM_RBUTTONUP, kTrayRightUp},
+      {"a shell without the version: right button down", WM_RBUTTONDOWN, 0},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(ui::TrayEventCode(row.lParam), row.expected) << row.what;
+  }
 }
 
 }  // namespace

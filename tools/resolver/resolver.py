@@ -38,6 +38,11 @@ Every request is appended to --log as one JSON object per line: the request line
 the header lines as received (bytes read as Latin-1, so nothing is re-encoded), with
 the decoded identifier, code and the behaviour chosen.
 
+With --https CERT KEY it speaks TLS with that certificate chain (PEM) and key, and its
+links say https. --https-other NAME CERT (repeatable) names another certificate for the
+same key, and --https-choice FILE a file read at each connection: when it holds such a
+NAME, that certificate is shown instead.
+
 Prints "listening on PORT" once it accepts connections (and writes PORT to
 --ready-file when given); --port 0 picks a free port. Nothing else goes to stdout.
 Ends cleanly on SIGTERM or SIGINT.
@@ -50,6 +55,7 @@ import os
 import re
 import select
 import signal
+import ssl
 import sys
 import threading
 import time
@@ -141,7 +147,7 @@ def shown_size(size):
 def file_list(base):
     """The share's files as a table, each with a download link under base, UTF-8."""
     rows = "".join(
-        "<tr><td>{}</td><td>{}</td><td><a href=\"{}/files/{}\">下载</a></td></tr>".format(
+        "<tr><td>{}</td><td>{}</td><td><a href=\"{}/files/{}\">点我下载</a></td></tr>".format(
             html.escape(name), shown_size(size), html.escape(base),
             urllib.parse.quote(name, safe=""))
         for name, size in SHARE_FILES)
@@ -338,7 +344,7 @@ class Handler(BaseHTTPRequestHandler):
     def base(self):
         """This server as the client addressed it, for links back to it."""
         host = self.headers.get("Host") or "{}:{}".format(*self.server.server_address[:2])
-        return "http://" + host
+        return ("https://" if self.server.secure else "http://") + host
 
     def serve_file(self, name):
         self.log_request_line(share="", pwd="", behaviour="file", file=name)
@@ -385,6 +391,39 @@ class Handler(BaseHTTPRequestHandler):
 class Server(ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
+    secure = False
+    tls = None
+
+    others = {}
+    choice_file = None
+
+    def context(self):
+        if self.choice_file:
+            try:
+                with open(self.choice_file, encoding="ascii") as f:
+                    return self.others.get(f.read().strip(), self.tls)
+            except OSError:
+                pass
+        return self.tls
+
+    def get_request(self):
+        # The handshake runs in the request's own thread: a client that refuses the
+        # certificate must not hold up the others.
+        connection, address = super().get_request()
+        if self.tls is not None:
+            connection = self.context().wrap_socket(connection, server_side=True,
+                                                    do_handshake_on_connect=False)
+        return connection, address
+
+    def process_request_thread(self, request, client_address):
+        if self.tls is not None:
+            try:
+                request.do_handshake()
+            except (ssl.SSLError, OSError):
+                # A client that does not trust the certificate hangs up here.
+                self.shutdown_request(request)
+                return
+        super().process_request_thread(request, client_address)
 
     def __init__(self, *args, **kwargs):
         super().__init__(*args, **kwargs)
@@ -418,12 +457,25 @@ def main(argv=None):
     parser.add_argument("--log", help="append every request to this file, one JSON object a line")
     parser.add_argument("--ready-file", help="write the port here once listening")
     parser.add_argument("--behaviour", type=behaviour_option, help="use this behaviour for every request")
+    parser.add_argument("--https", nargs=2, metavar=("CERT", "KEY"),
+                        help="speak TLS with this certificate chain and key (PEM files)")
+    parser.add_argument("--https-other", nargs=2, action="append", default=[],
+                        metavar=("NAME", "CERT"), help="another certificate for the --https key")
+    parser.add_argument("--https-choice", help="a file naming the certificate to show")
     args = parser.parse_args(argv)
 
     server = Server((args.host, args.port), Handler)
     server.request_log = RequestLog(args.log)
     server.request_counter = RequestCounter()
     server.fixed_behaviour = args.behaviour
+    if args.https:
+        server.tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        server.tls.load_cert_chain(*args.https)
+        server.secure = True
+        for name, cert in args.https_other:
+            server.others[name] = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            server.others[name].load_cert_chain(cert, args.https[1])
+        server.choice_file = args.https_choice
     port = server.server_address[1]
 
     def stop(signum, frame):

@@ -8,6 +8,8 @@ import socket
 import subprocess
 import sys
 import re
+import shutil
+import ssl
 import tempfile
 import threading
 import time
@@ -89,7 +91,7 @@ class ResolverTest(unittest.TestCase):
     def test_page_lists_the_files_each_with_a_link_that_downloads_it(self):
         _, _, body = self.get("/?share=1Files&pwd=ab12", headers={"Host": "127.0.0.1:%d" % self.port})
         text = fragment_of(body).decode("utf-8")
-        links = re.findall(r'<tr><td>([^<]*)</td><td>([^<]*)</td><td><a href="([^"]*)">下载</a>', text)
+        links = re.findall(r'<tr><td>([^<]*)</td><td>([^<]*)</td><td><a href="([^"]*)">点我下载</a>', text)
         self.assertEqual([(name, size) for name, size, _ in links],
                          [("使用说明.txt", "1.5 KB"), ("资料合集.zip", "20 KB"), ("演示视频.mp4", "64 KB")])
         sizes = []
@@ -377,6 +379,41 @@ class FixedBehaviourTest(unittest.TestCase):
             with connection:
                 connection.settimeout(5)
                 self.assertEqual(connection.recv(1), b"")
+
+
+@unittest.skipUnless(shutil.which("openssl"), "openssl makes the test certificates")
+class HttpsTest(unittest.TestCase):
+    def test_serves_over_tls_to_a_client_that_trusts_the_test_ca_only(self):
+        with tempfile.TemporaryDirectory() as workdir:
+            subprocess.run([os.path.join(HERE, "make_test_certs.sh"), workdir], check=True)
+            process, port = start_server(
+                "--https", os.path.join(workdir, "server.pem"), os.path.join(workdir, "server.key"))
+            try:
+                trusting = ssl.create_default_context(cafile=os.path.join(workdir, "ca.pem"))
+                for host in ("127.0.0.1", "localhost"):
+                    with self.subTest(host):
+                        connection = http.client.HTTPSConnection(host, port, timeout=30,
+                                                                 context=trusting)
+                        connection.request("GET", "/?share=1Tls&pwd=ab12")
+                        body = connection.getresponse().read()
+                        connection.close()
+                        text = fragment_of(body).decode("utf-8")
+                        self.assertIn("分享标识：1Tls", text)
+                        self.assertIn('href="https://%s:%d/files/' % (host, port), text)
+                # A client without the test CA refuses, and the server carries on.
+                stranger = ssl.create_default_context()
+                connection = http.client.HTTPSConnection("127.0.0.1", port, timeout=30,
+                                                         context=stranger)
+                with self.assertRaises(ssl.SSLCertVerificationError):
+                    connection.request("GET", "/?share=1Tls&pwd=ab12")
+                connection.close()
+                connection = http.client.HTTPSConnection("127.0.0.1", port, timeout=30,
+                                                         context=trusting)
+                connection.request("GET", "/?share=again&pwd=ab12")
+                self.assertEqual(connection.getresponse().status, 200)
+                connection.close()
+            finally:
+                self.assertEqual(stop_server(process), 0)
 
 
 if __name__ == "__main__":

@@ -18,6 +18,8 @@ enum class HandleKind : int {
   SafeArray,
   MappedView,
   OpenClipboard,
+  LocalMemory,
+  TaskMemory,
   Com,
 };
 inline constexpr int kHandleKindCount = static_cast<int>(HandleKind::Com) + 1;
@@ -25,7 +27,7 @@ inline constexpr int kHandleKindCount = static_cast<int>(HandleKind::Com) + 1;
 inline constexpr const char* kHandleKindNames[kHandleKindCount] = {
     "kernel handles", "icons",       "fonts",      "windows",       "global memory blocks",
     "global locks",   "BSTRs",       "SAFEARRAYs", "mapped views", "clipboard openings",
-    "COM pointers",
+    "local memory blocks", "task memory blocks", "COM pointers",
 };
 
 inline constexpr wchar_t kHeldHandlesMessage[] = L"QuorvexV1.3.HeldHandles";

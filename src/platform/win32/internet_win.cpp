@@ -67,6 +67,8 @@ class WinInet final : public InternetApi {
   bool InternetCloseHandle(InternetHandle handle) override {
     return ::InternetCloseHandle(handle) != FALSE;
   }
+
+  std::uint32_t LastError() override { return ::GetLastError(); }
 };
 
 }  // namespace

@@ -89,10 +89,28 @@ bool TrayIcon::Notify(DWORD action, HICON icon, const Text& tooltip) {
   return done;
 }
 
+// https://learn.microsoft.com/windows/win32/api/shellapi/nf-shellapi-shell_notifyiconw
+// NIM_SETVERSION reads cbSize, hWnd, uID and uVersion only. Without a version the shell
+// reports the keyboard's use of the selected icon as right-button messages, which end
+// the program; version 4 sends NIN_KEYSELECT and WM_CONTEXTMENU instead.
+bool TrayIcon::SetVersion() {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = window_;
+  data.uID = id_;
+  data.uVersion = NOTIFYICON_VERSION_4;
+  const bool done = notify_(NIM_SETVERSION, &data) != FALSE;
+  if (!done) TraceFailure(L"Shell_NotifyIconW(NIM_SETVERSION)");
+  return done;
+}
+
 bool TrayIcon::Place(DWORD first, DWORD fallback) {
   // The notification area shows small icons, at the DPI of the window's monitor.
   IconHandle image = LoadTrayIconImage(nullptr, SystemMetricForDpi(SM_CXSMICON, WindowDpi(window_)));
-  shown_ = Notify(first, image.Get(), tooltip_) || Notify(fallback, image.Get(), tooltip_);
+  const bool firstTaken = Notify(first, image.Get(), tooltip_);
+  shown_ = firstTaken || Notify(fallback, image.Get(), tooltip_);
+  // The version belongs to the icon the shell holds: one added afresh starts at 0.
+  if (shown_ && (firstTaken ? first : fallback) == NIM_ADD) SetVersion();
   icon_ = std::move(image);
   return shown_;
 }

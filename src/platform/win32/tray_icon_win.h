@@ -42,7 +42,8 @@ class TrayIcon {
 
   void SetWindow(HWND window) { window_ = window; }
   // Adds the icon, or replaces image and tooltip of the one there; a fresh image
-  // each time, the previous one destroyed once the shell has let go of it.
+  // each time, the previous one destroyed once the shell has let go of it. An icon
+  // added is switched to NOTIFYICON_VERSION_4 callbacks.
   bool Set(const Text& tooltip);
   bool Remove();
   // Whether the shell took the icon the last time it was told.
@@ -56,6 +57,7 @@ class TrayIcon {
 
  private:
   bool Notify(DWORD action, HICON icon, const Text& tooltip);
+  bool SetVersion();
   // Tells the shell with `first`, then with `fallback` when it refuses.
   bool Place(DWORD first, DWORD fallback);
 

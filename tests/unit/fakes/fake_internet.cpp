@@ -58,6 +58,12 @@ void FakeInternet::Reset() {
   bodyOffsets_.clear();
 }
 
+bool FakeInternet::Fail(const FakeReply& reply) {
+  constexpr std::uint32_t kCannotConnect = 12029;
+  lastError_ = reply.error != 0 ? reply.error : kCannotConnect;
+  return false;
+}
+
 InternetHandle FakeInternet::NewHandle(std::size_t exchange, Kind kind) {
   slots_.push_back({exchange, kind, true});
   auto handle = reinterpret_cast<InternetHandle>(static_cast<std::uintptr_t>(slots_.size()));
@@ -100,7 +106,10 @@ InternetHandle FakeInternet::InternetOpenA(const char* agent, std::uint32_t acce
   exchange.calls.emplace_back("open");
   exchanges.push_back(std::move(exchange));
   bodyOffsets_.push_back(0);
-  if (exchanges.back().reply->failure == InternetFailure::kOpen) return nullptr;
+  if (exchanges.back().reply->failure == InternetFailure::kOpen) {
+    Fail(*exchanges.back().reply);
+    return nullptr;
+  }
   return NewHandle(exchanges.size() - 1, Kind::kInternet);
 }
 
@@ -114,7 +123,10 @@ InternetHandle FakeInternet::InternetConnectA(InternetHandle internet, const cha
   exchange.calls.emplace_back("connect");
   exchange.connect =
       ConnectCall{true, Copy(host), port, Copy(user), Copy(password), service, flags, context};
-  if (exchange.reply->failure == InternetFailure::kConnect) return nullptr;
+  if (exchange.reply->failure == InternetFailure::kConnect) {
+    Fail(*exchange.reply);
+    return nullptr;
+  }
   return NewHandle(slot->exchange, Kind::kConnection);
 }
 
@@ -128,7 +140,10 @@ InternetHandle FakeInternet::HttpOpenRequestA(InternetHandle connection, const c
   exchange.calls.emplace_back("request");
   exchange.request = RequestCall{true,           Copy(verb),           Copy(path), Copy(version),
                                  Copy(referrer), acceptTypes == nullptr, flags,     context};
-  if (exchange.reply->failure == InternetFailure::kRequest) return nullptr;
+  if (exchange.reply->failure == InternetFailure::kRequest) {
+    Fail(*exchange.reply);
+    return nullptr;
+  }
   return NewHandle(slot->exchange, Kind::kRequest);
 }
 
@@ -163,7 +178,7 @@ bool FakeInternet::HttpSendRequestA(InternetHandle request, const char* headers,
     // Closed meanwhile, as another thread cancelling a blocked send does.
     if (!slots_[index].open) return false;
   }
-  return exchange.reply->failure != InternetFailure::kSend;
+  return exchange.reply->failure != InternetFailure::kSend || Fail(*exchange.reply);
 }
 
 bool FakeInternet::InternetReadFile(InternetHandle request, void* buffer, std::uint32_t toRead,
@@ -176,9 +191,9 @@ bool FakeInternet::InternetReadFile(InternetHandle request, void* buffer, std::u
   exchange.readSizes.insert(toRead);
   if (exchange.reads == 1) exchange.calls.emplace_back("read");
   const FakeReply& reply = *exchange.reply;
-  if (reply.failure == InternetFailure::kSend) return false;
+  if (reply.failure == InternetFailure::kSend) return Fail(reply);
   std::size_t& offset = bodyOffsets_[slot->exchange];
-  if (reply.readFailsAfter && offset >= *reply.readFailsAfter) return false;
+  if (reply.readFailsAfter && offset >= *reply.readFailsAfter) return Fail(reply);
   std::size_t total = reply.body.size();
   std::size_t at = offset;
   if (reply.repeatTo > 0 && !reply.body.empty()) {

@@ -41,6 +41,8 @@ struct FakeReply {
   // When set, the body is served over and over until this many bytes have gone
   // out, as a network hands out data from small buffers (benchmarks).
   std::size_t repeatTo = 0;
+  // The last error that the failing call leaves (12029, cannot connect, when 0).
+  std::uint32_t error = 0;
 };
 
 // A copy of a C string argument, or none for null.
@@ -170,6 +172,7 @@ class FakeInternet final : public InternetApi {
   bool HttpQueryInfoA(InternetHandle request, std::uint32_t infoLevel, void* buffer,
                       std::uint32_t* length, std::uint32_t* index) override;
   bool InternetCloseHandle(InternetHandle handle) override;
+  std::uint32_t LastError() override { return lastError_; }
 
  private:
   enum class Kind { kInternet, kConnection, kRequest };
@@ -185,6 +188,10 @@ class FakeInternet final : public InternetApi {
 
   std::vector<Slot> slots_;  // handle n is slot n - 1
   std::vector<std::size_t> bodyOffsets_;  // per exchange
+  // Set by a call that fails as scripted; kept, as the thread's last error is, until
+  // the next failure.
+  bool Fail(const FakeReply& reply);
+  std::uint32_t lastError_ = 0;
   InternetApi* saved_;
 };
 
