@@ -30,6 +30,7 @@ class Clipboard : public ::testing::Test {
 
 TEST_F(Clipboard, ShareTextsAreLoggedNormalisedRecognisedAndLeftAsCopied) {
   ResolverLog resolver;
+  ASSERT_TRUE(resolver.Available()) << "QV_RESOLVER_LOG is not set";
   struct Row {
     std::string copied;
     std::string normalised;
@@ -60,10 +61,8 @@ TEST_F(Clipboard, ShareTextsAreLoggedNormalisedRecognisedAndLeftAsCopied) {
               (std::vector<std::string>{texts::kTakenFromClipboard + row.normalised,
                                         texts::kRunStarted, texts::kRunSucceeded}));
     EXPECT_EQ(GetClipboardText(), row.copied);
-    if (resolver.Available()) {
-      ASSERT_TRUE(resolver.WaitForRequests(static_cast<std::size_t>(runs), 5_s));
-      EXPECT_EQ(resolver.Requests().back().share, row.share);
-    }
+    ASSERT_TRUE(resolver.WaitForRequests(static_cast<std::size_t>(runs), 5_s));
+    EXPECT_EQ(resolver.Requests().back().share, row.share);
   }
 }
 

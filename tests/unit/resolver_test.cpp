@@ -55,18 +55,23 @@ TEST(ResolverRequest, OneGetWithTheQueryTimeOutsAndDefaultHeaders) {
   FakeInternet internet;
   internet.reply = Utf8Page(u8"<!-- 你的HTML代码 -->ok<script src");
   FakeCancelScope scope;
+  const Text builtIn = ResolverBase();
+  SetResolverBase("http://resolver.test:8080");
 
   const ResolverReply reply = FetchResolverReply("1AbCd", "x7yz", &scope);
+  SetResolverBase(builtIn);
 
   EXPECT_EQ(reply.fragment, "ok");
+  EXPECT_EQ(reply.error, 0u);
   ASSERT_EQ(internet.exchanges.size(), 1u);
   const testing::Exchange& exchange = internet.exchanges[0];
+  EXPECT_EQ(exchange.connect->host, Text("resolver.test"));
+  EXPECT_EQ(exchange.connect->port, 8080);
   EXPECT_EQ(exchange.request->verb, Text("GET"));
   EXPECT_EQ(exchange.request->path, Text("/?share=1AbCd&pwd=x7yz"));
-  const Text url = ResolverUrl("1AbCd", "x7yz");
-  EXPECT_EQ(url.substr(url.find("/?")), "/?share=1AbCd&pwd=x7yz");
   EXPECT_EQ(exchange.send->headers,
-            "Accept: */*\r\nReferer: " + url + "\r\nAccept-Language: zh-cn");
+            "Accept: */*\r\nReferer: http://resolver.test:8080/?share=1AbCd&pwd=x7yz\r\n"
+            "Accept-Language: zh-cn");
   // INTERNET_OPTION_CONNECT_TIMEOUT, _SEND_TIMEOUT and _RECEIVE_TIMEOUT on the request.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> timeouts;
   for (const testing::OptionCall& option : exchange.options) {
