@@ -117,17 +117,19 @@ TEST_F(LargeInput, ClipboardTextWithALinkIsLoggedAndResolvedAndLeftAsCopied) {
   const long notifications = viewer.Notifications();
   const auto started = Now();
   ASSERT_TRUE(SetClipboardText(big.copied));
-  // The copy alone reaches the chain: the program writes nothing. The clipboard is
-  // not read before the run is over, so the program never finds it held open.
+  // The copy alone reaches the viewer: the program writes nothing.
   ASSERT_TRUE(
       WaitUntil([&] { return viewer.Notifications() >= notifications + 1; }, 600_s, 100_ms));
   ASSERT_TRUE(resolver.WaitForRequests(1, 600_s));
-  // The run's last line comes three seconds after its request.
-  const auto atRequest = program.LogLength(300_s);
-  ASSERT_TRUE(atRequest);
-  const std::size_t succeeded = Wide(texts::kRunSucceeded).size();
-  ASSERT_TRUE(WaitUntil([&] { return program.LogLength(300_s).value_or(0) >= *atRequest + succeeded; },
-                        300_s, 200_ms));
+  // The job's last line may come as soon as its request is answered. Reading 64 MiB of
+  // log at every look would take long, so its length is watched: the three entries'
+  // texts and at least "\r\n[]->" each, which two entries with the longest stamps
+  // never reach.
+  const std::size_t allThree = Wide(texts::kTakenFromClipboard + big.normalised).size() +
+                               Wide(texts::kRunStarted).size() + Wide(texts::kRunSucceeded).size() +
+                               3 * Wide("\r\n[]->").size();
+  ASSERT_TRUE(WaitUntil([&] { return program.LogLength(300_s).value_or(0) >= allThree; }, 300_s,
+                        200_ms));
   Figure("a %zu MiB copy with a link was logged and resolved in %llu ms", big.ansiBytes >> 20,
          Now() - started);
   PrintMemory("after the copy");
