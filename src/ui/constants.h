@@ -24,8 +24,9 @@ inline constexpr char kHelpExampleCode[] = "k7qe";
 // Typing in the link box is taken once no key came for this long.
 inline constexpr unsigned kTypingRestMs = 800;
 // A clipboard held open by another program is tried again this often, for this long,
-// and then this line is logged.
-inline constexpr unsigned kClipboardRetryMs = 50;
+// and then this line is logged. Often: the program that copied may still hold it when
+// the change is told, and lets go a moment later. 10 ms is the system's shortest timer.
+inline constexpr unsigned kClipboardRetryMs = 10;
 inline constexpr unsigned kClipboardRetryLimitMs = 1000;
 inline constexpr char kClipboardUnreadLog[] = "剪贴板正被其他程序占用，没能读取复制的内容……";
 
