@@ -562,9 +562,16 @@ PROCESS_INFORMATION LaunchProgram(Claim claim, std::wstring_view key, std::wstri
   if (!arguments.empty()) commandLine += L" " + std::wstring(arguments);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  const bool started = CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                                      nullptr, nullptr, &startup, &info) != FALSE;
-  const DWORD error = GetLastError();
+  // Wine now and then fails a start with ERROR_INTERNAL_ERROR before the program runs
+  // a line of its own (once in four full runs here); a second start then works.
+  bool started = false;
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    started = CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             nullptr, &startup, &info) != FALSE;
+    error = GetLastError();
+    if (!started && error != ERROR_INTERNAL_ERROR) break;
+  }
   SetEnvironmentVariableW(kInstanceKeyVariable, nullptr);
   SetEnvironmentVariableW(win::kTestCountersVariable, nullptr);
   if (!started) info = PROCESS_INFORMATION{};
