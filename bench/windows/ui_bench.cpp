@@ -634,7 +634,9 @@ int MemoryRows(const std::string& quorvex, const std::string& themed) {
       !reference.Start(themed, kThemedWindowClass) || !reference.Settle()) {
     return 1;
   }
-  LogWatch log(GetDlgItem(program.Window(), kId编辑框3));
+  const HWND programLog = GetDlgItem(program.Window(), kId编辑框3);
+  LogWatch log(programLog);
+  const std::size_t startChars = WindowText(programLog).size();
   const std::optional<double> startSet = program.WorkingSet();
   const std::optional<double> referenceStartSet = reference.WorkingSet();
   const double startLog = log.TextBytes();
@@ -643,6 +645,7 @@ int MemoryRows(const std::string& quorvex, const std::string& themed) {
   // Four links a copy, each copy once its results are in or have stopped coming: a
   // program that takes one link a copy still gets a copy a job.
   const double deadline = Seconds() + kBudgetSeconds;
+  std::optional<double> firstCopySet;
   int asked = 0;
   int done = log.Successes();
   const int first = done;
@@ -657,13 +660,45 @@ int MemoryRows(const std::string& quorvex, const std::string& themed) {
     }
     asked += kLinksPerCopy;
     done = log.WaitFor(first + asked, done, 1.0, 15);
+    // What the first copy adds is mostly paid once: a process's first thread and
+    // first WinINet exchange.
+    if (copy == 0) {
+      program.Settle();
+      firstCopySet = program.WorkingSet();
+    }
   }
   done = log.WaitFor(first + asked, done, 1.0, 15) - first;
   program.Settle();
   const std::optional<double> endSet = program.WorkingSet();
   const std::optional<double> referenceEndSet = reference.WorkingSet();
   const double endLog = log.TextBytes();
-  if (!startSet || !endSet || !referenceStartSet || !referenceEndSet) {
+  // The same lines, written one by one into the reference's log box (the same class and
+  // style), weigh the log itself: under Wine an edit box keeps each line's layout beside
+  // its text, some kilobytes a line.
+  const std::wstring added = WindowText(programLog).substr(startChars);
+  const HWND referenceLog = GetDlgItem(reference.Window(), kId编辑框3);
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(referenceLog, EM_SETLIMITTEXT, 0, 0, SMTO_NORMAL, 5000, &ignored);
+  for (std::size_t at = 0; at < added.size();) {
+    std::size_t next = added.find(L"\r\n[", at + 1);
+    if (next == std::wstring::npos) next = added.size();
+    const std::wstring entry = added.substr(at, next - at);
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(referenceLog, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 5000, &length);
+    SendMessageTimeoutW(referenceLog, EM_SETSEL, length, static_cast<LPARAM>(length), SMTO_NORMAL,
+                        5000, &ignored);
+    SendMessageTimeoutW(referenceLog, EM_REPLACESEL, FALSE,
+                        reinterpret_cast<LPARAM>(entry.c_str()), SMTO_NORMAL, 5000, &ignored);
+    at = next;
+  }
+  reference.Settle();
+  const std::optional<double> referenceLogSet = reference.WorkingSet();
+  if (WindowText(referenceLog) != added) {
+    std::fprintf(stderr, "the reference's log box did not take the program's log lines\n");
+    return 1;
+  }
+  if (!startSet || !endSet || !referenceStartSet || !referenceEndSet || !referenceLogSet ||
+      !firstCopySet) {
     std::fprintf(stderr, "the working set could not be read\n");
     return 1;
   }
@@ -674,7 +709,13 @@ int MemoryRows(const std::string& quorvex, const std::string& themed) {
   constexpr double kMiB = 1 << 20;
   PrintRow("working_set_start", {*startSet / kMiB}, {*referenceStartSet / kMiB}, "MiB");
   PrintRow("working_set_jobs", {*endSet / kMiB}, {*referenceEndSet / kMiB}, "MiB");
-  PrintRow("working_set_growth", {(*endSet - *startSet) / kMiB}, {(endLog - startLog) / kMiB},
+  PrintRow("working_set_growth", {(*endSet - *startSet) / kMiB},
+           {(*referenceLogSet - *referenceEndSet) / kMiB}, "MiB");
+  PrintRow("working_set_first_copy", {(*firstCopySet - *startSet) / kMiB},
+           {(*referenceLogSet - *referenceEndSet) / kMiB}, "MiB");
+  PrintRow("working_set_later_copies", {(*endSet - *firstCopySet) / kMiB},
+           {(*referenceLogSet - *referenceEndSet) / kMiB}, "MiB");
+  PrintRow("log_text", {(endLog - startLog) / kMiB}, {(*referenceLogSet - *referenceEndSet) / kMiB},
            "MiB");
   PrintRow("jobs_done", {static_cast<double>(done)}, {static_cast<double>(kJobs)}, "jobs");
   return 0;

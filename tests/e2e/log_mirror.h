@@ -16,7 +16,7 @@ struct Dispatches {
   volatile LONG taken;             // every message removed from the queue
   volatile LONG clipboardUpdates;  // WM_CLIPBOARDUPDATE
   volatile LONG lastUpdate;        // `taken` at the last WM_CLIPBOARDUPDATE
-  volatile LONG timerFires;        // WM_TIMER of the program's timers window
+  volatile LONG timerFires;        // WM_TIMER or a due timer's message, of the timers window
   volatile LONG lastTimer;         // `taken` at the last of those
   volatile LONG probes;            // WM_NULL posted to the thread's windows
 };

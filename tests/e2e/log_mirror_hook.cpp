@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "log_mirror.h"
+#include "platform/win32/timers_win.h"
 #include "ui/window_ids.h"
 
 namespace {
@@ -70,7 +71,8 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK CountDispatches(int code, WPAR
         InterlockedIncrement(&counts->clipboardUpdates);
       } else if (message->message == WM_NULL) {
         InterlockedIncrement(&counts->probes);
-      } else if (message->message == WM_TIMER && IsTimersWindow(message->hwnd)) {
+      } else if ((message->message == WM_TIMER || message->message == qv::win::kTimerDueMessage) &&
+                 IsTimersWindow(message->hwnd)) {
         InterlockedExchange(&counts->lastTimer, taken);
         InterlockedIncrement(&counts->timerFires);
       }

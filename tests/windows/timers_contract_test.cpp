@@ -3,6 +3,8 @@
 #include "contract/timers_contract.h"
 #include "platform/win32/timers_win.h"
 
+#include <string>
+#include <vector>
 
 namespace qv::contract {
 namespace {
@@ -36,6 +38,28 @@ struct WindowsHarness {
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32, TimersContract, WindowsHarness);
+
+// A timer of no delay fires at the loop's next look at the queue, before what was
+// posted after it, not at the system's next timer tick; one cancelled meanwhile
+// stays silent.
+TEST(Win32Timers, NoDelayFiresBeforeWhatWasPostedAfterIt) {
+  WindowsHarness harness;
+  std::vector<std::string> order;
+  harness.timers.Start(0, [&] { order.push_back("first"); });
+  const TimerId cancelled = harness.timers.Start(0, [&] { order.push_back("cancelled"); });
+  harness.timers.Start(0, [&] { order.push_back("second"); });
+  harness.timers.Cancel(cancelled);
+  constexpr UINT kMarker = WM_APP + 50;
+  ASSERT_TRUE(::PostThreadMessageW(::GetCurrentThreadId(), kMarker, 0, 0));
+  // Taken in the queue's order, as any loop takes them.
+  MSG message;
+  while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (message.hwnd == nullptr && message.message == kMarker) break;
+    ::DispatchMessageW(&message);
+  }
+  order.push_back("posted after");
+  EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "posted after"}));
+}
 
 }  // namespace
 }  // namespace qv::contract

@@ -39,10 +39,16 @@ WindowTimers::~WindowTimers() {
 TimerId WindowTimers::Start(std::uint32_t milliseconds, std::function<void()> fire) {
   if (!window_ || !fire) return 0;
   const TimerId id = next_++;
-  // SetTimer never calls back before it returns: WM_TIMER is made only when the
-  // thread next looks at its queue. Below USER_TIMER_MINIMUM the system uses that.
+  // Neither calls back before it returns: a posted message and WM_TIMER are both
+  // taken only when the thread next looks at its queue. Below USER_TIMER_MINIMUM
+  // SetTimer uses that minimum, so "now" is a posted message.
   // https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-settimer
-  if (::SetTimer(window_.Get(), static_cast<UINT_PTR>(id), milliseconds, nullptr) == 0) {
+  if (milliseconds == 0) {
+    if (!::PostMessageW(window_.Get(), kTimerDueMessage, static_cast<WPARAM>(id), 0)) {
+      TraceFailure(L"PostMessageW timers");
+      return 0;
+    }
+  } else if (::SetTimer(window_.Get(), static_cast<UINT_PTR>(id), milliseconds, nullptr) == 0) {
     TraceFailure(L"SetTimer");
     return 0;
   }
@@ -52,7 +58,8 @@ TimerId WindowTimers::Start(std::uint32_t milliseconds, std::function<void()> fi
 
 void WindowTimers::Cancel(TimerId id) {
   if (pending_.erase(id) == 0) return;
-  // A WM_TIMER already taken into a queue may still come: OnTimer finds no entry.
+  // A WM_TIMER already taken into a queue, or a posted one, may still come: OnTimer
+  // finds no entry.
   ::KillTimer(window_.Get(), static_cast<UINT_PTR>(id));
 }
 
@@ -79,7 +86,7 @@ void WindowTimers::OnTimer(UINT_PTR rawId) {
 }
 
 LRESULT CALLBACK WindowTimers::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_TIMER) {
+  if (message == WM_TIMER || message == kTimerDueMessage) {
     if (auto* self = reinterpret_cast<WindowTimers*>(::GetWindowLongPtrW(window, GWLP_USERDATA))) {
       self->OnTimer(static_cast<UINT_PTR>(wParam));
     }

@@ -1,6 +1,6 @@
 // One-shot timers of the window thread on Win32: a message-only window of their own,
 // one SetTimer each, fired from WM_TIMER by whatever loop runs the thread (a message
-// box's included).
+// box's included). A timer of 0 ms is a message posted to that window instead.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,10 @@
 namespace qv::win {
 
 class MessagePump;
+
+// Posted to the timers' window for a timer of 0 ms, its id in wParam: SetTimer would
+// make it wait for the system's next tick, 10 ms or more.
+inline constexpr UINT kTimerDueMessage = WM_APP + 2;
 
 class WindowTimers final : public Timers {
  public:
