@@ -65,12 +65,12 @@ Job* JobBoard::Find(std::uint64_t id) {
 
 bool JobBoard::Add(const Text& shareId, const Text& extractionCode) {
   if (shareId.empty()) return false;
-  DesktopServices& desktop = Desktop();
-  desktop.SetProperty(Control::主窗口, Property::Visible, true);
+  const auto show = [] { Desktop().SetProperty(Control::主窗口, Property::Visible, true); };
   const bool running = std::any_of(jobs_.begin(), jobs_.end(), [&](const Job& job) {
     return job.Running() && job.shareId == shareId && job.extractionCode == extractionCode;
   });
   if (running) {
+    show();
     AppendLog(kAlreadyRunningLog);
     return false;
   }
@@ -81,7 +81,9 @@ bool JobBoard::Add(const Text& shareId, const Text& extractionCode) {
   job.caughtAt = LogStamp(CurrentDateTime());
   jobs_.push_front(std::move(job));
   AppendLog(kJobStartedLog);
+  // The request leaves before the window is brought up, which takes milliseconds.
   StartQueued();
+  show();
   Render();
   return true;
 }

@@ -58,6 +58,7 @@ int StartUp() {
   static win::WindowsDesktop desktop(kTrayIconId, kTrayCallbackMessage);
   // On this thread, the window's: the timers fire from its loop.
   static win::WindowTimers timers(kTimersWindowClass, &desktop.Pump());
+  desktop.BatchWrites(timers);
   Services& services = Installed();
   services.desktop = &desktop;
   services.clock = &SystemClock();

@@ -796,10 +796,14 @@ std::string Program::WaitForClipboardExamined(long updatesBefore, Millis timeout
 std::string Program::Settle(Millis timeout) const {
   const auto* counts = DispatchesOf(mirrorView_);
   if (!counts) return "no dispatch counts";
-  const LONG before = counts->probes;
-  if (!PostMessageW(window_, WM_NULL, 0, 0)) return "cannot post";
-  if (!WaitUntil([&] { return counts->probes > before; }, timeout, 1_ms)) {
-    return "the window took no posted message";
+  // Twice: what a handler running at the first post posts itself (the log's batched
+  // lines, a timer of no delay) comes before the second.
+  for (int round = 0; round < 2; ++round) {
+    const LONG before = counts->probes;
+    if (!PostMessageW(window_, WM_NULL, 0, 0)) return "cannot post";
+    if (!WaitUntil([&] { return counts->probes > before; }, timeout, 1_ms)) {
+      return "the window took no posted message";
+    }
   }
   return {};
 }

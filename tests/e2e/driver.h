@@ -238,9 +238,9 @@ class Program {
   // firings taken from its queue so far.
   [[nodiscard]] long ClipboardUpdates() const;
   [[nodiscard]] long TimerFires() const;
-  // Posts a message to the window and waits until the thread has taken it: whatever
-  // was posted before it has been handled (outside a message box's loop). Empty on
-  // success, else the reason.
+  // Posts a message to the window and waits until the thread has taken it, twice:
+  // whatever was posted before, or by the handler running at the first post, has
+  // been handled (outside a message box's loop). Empty on success, else the reason.
   [[nodiscard]] std::string Settle(Millis timeout = 10_s) const;
   // Waits until a clipboard update after the first `updatesBefore` has been taken,
   // the examination's timer after it has fired, and its handling has returned: a

@@ -6,9 +6,12 @@
 
 #include "platform/win32/controls_win.h"
 #include "platform/win32/desktop_win.h"
+#include "platform/win32/timers_win.h"
 #include "platform/win32/wide_text_win.h"
 #include "test_window.h"
 #include "ui/window_ids.h"
+
+#include <commctrl.h>
 
 namespace qv::wintest {
 namespace {
@@ -248,6 +251,52 @@ TEST_F(AppendTest, CannotBeUndone) {
   ::SendMessageW(box, EM_UNDO, 0, 0);
   std::wstring text = WideText(box);
   EXPECT_TRUE(text.ends_with(L"\r\n[]->entry")) << win::FromUtf16(text);
+}
+
+// Counts the replacements the box is sent.
+LRESULT CALLBACK CountReplaces(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                               DWORD_PTR count) {
+  if (message == EM_REPLACESEL) ++*reinterpret_cast<int*>(count);
+  return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
+class RefusingTimers final : public Timers {
+ public:
+  TimerId Start(std::uint32_t, std::function<void()>) override { return 0; }
+  void Cancel(TimerId) override {}
+};
+
+// Batched, as the program runs its log: the lines of one turn of the loop reach the
+// box in one write once the turn is over, in order; a read of the box through the
+// desktop writes them first.
+TEST_F(AppendTest, BatchedLinesLandTogetherWhenTheTurnEndsOrTheBoxIsRead) {
+  win::WindowTimers timers(L"QuorvexAppendTimers");
+  desktop.BatchWrites(timers);
+  int replaces = 0;
+  ASSERT_TRUE(::SetWindowSubclass(box, &CountReplaces, 1, reinterpret_cast<DWORD_PTR>(&replaces)));
+  ::SetWindowTextW(box, L"开始");
+
+  desktop.AppendEditText(Control::编辑框3, "\r\n[9时5分4秒]->第一行");
+  desktop.AppendEditText(Control::编辑框3, "\r\n[9时5分4秒]->第二行");
+  EXPECT_EQ(WideText(box), L"开始") << "written before the turn was over";
+  Pump();
+  EXPECT_EQ(WideText(box), L"开始\r\n[9时5分4秒]->第一行\r\n[9时5分4秒]->第二行");
+  EXPECT_EQ(replaces, 1);
+
+  desktop.AppendEditText(Control::编辑框3, "\r\n[9时5分5秒]->第三行");
+  EXPECT_EQ(GetContent(desktop, Control::编辑框3),
+            "开始\r\n[9时5分4秒]->第一行\r\n[9时5分4秒]->第二行\r\n[9时5分5秒]->第三行");
+  Pump();
+  EXPECT_EQ(replaces, 2) << "the turn's end found nothing left to write";
+  ::RemoveWindowSubclass(box, &CountReplaces, 1);
+}
+
+TEST_F(AppendTest, WithoutATimerBatchedLinesAreWrittenAtOnce) {
+  RefusingTimers timers;
+  desktop.BatchWrites(timers);
+  ::SetWindowTextW(box, L"开始");
+  desktop.AppendEditText(Control::编辑框3, "\r\n[9时5分4秒]->第一行");
+  EXPECT_EQ(WideText(box), L"开始\r\n[9时5分4秒]->第一行");
 }
 
 }  // namespace

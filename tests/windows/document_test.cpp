@@ -7,6 +7,7 @@
 
 #include "platform/win32/browser_box_win.h"
 #include "platform/win32/desktop_win.h"
+#include "platform/win32/timers_win.h"
 #include "platform/win32/wide_text_win.h"
 
 #include <commctrl.h>
@@ -533,6 +534,40 @@ TEST_F(PageViewTest, ALongPageScrollsAndEachWriteBringsItsEndIntoView) {
   ::SendMessageW(host, WM_VSCROLL, SB_TOP, 0);
   DocumentWrite(document.get(), "<p>末</p>");
   EXPECT_EQ(viewRect().bottom, area.bottom) << "a write shows its end again";
+}
+
+LRESULT CALLBACK CountTextWrites(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                 UINT_PTR, DWORD_PTR count) {
+  if (message == WM_SETTEXT) ++*reinterpret_cast<int*>(count);
+  return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
+// Batched, as the program renders its jobs: of the renderings made in one turn of the
+// loop only the last is drawn, once the turn is over; a write goes in at once, after
+// the rendering it follows.
+TEST_F(PageViewTest, BatchedRenderingsDrawOnlyTheLastOnceTheTurnIsOver) {
+  win::WindowTimers timers(L"QuorvexRenderTimers");
+  desktop.BatchWrites(timers);
+  desktop.BrowserDocument()->Replace("<p>第一次</p>");
+  Pump();
+  ASSERT_NE(View(), nullptr);
+  EXPECT_EQ(WideTextOf(View()), L"第一次\r\n");
+
+  int drawn = 0;
+  ASSERT_TRUE(::SetWindowSubclass(View(), &CountTextWrites, 1, reinterpret_cast<DWORD_PTR>(&drawn)));
+  desktop.BrowserDocument()->Replace("<p>第二次</p>");
+  desktop.BrowserDocument()->Replace("<p>第三次</p>");
+  EXPECT_EQ(WideTextOf(View()), L"第一次\r\n") << "drawn before the turn was over";
+  Pump();
+  EXPECT_EQ(WideTextOf(View()), L"第三次\r\n");
+  EXPECT_EQ(drawn, 1);
+  ::RemoveWindowSubclass(View(), &CountTextWrites, 1);
+
+  desktop.BrowserDocument()->Replace("<p>第四次</p>");
+  DocumentWrite(desktop.BrowserDocument().get(), "<p>写入</p>");
+  EXPECT_EQ(WideTextOf(View()), L"第四次\r\n写入\r\n");
+  Pump();
+  EXPECT_EQ(WideTextOf(View()), L"第四次\r\n写入\r\n") << "the turn's end drew nothing again";
 }
 
 }  // namespace

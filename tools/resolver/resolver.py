@@ -259,6 +259,9 @@ class RequestLog:
 
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Headers and body leave in two writes: without this, Nagle holds the body until
+    # the client acknowledges the headers, which a delayed ACK makes 40 ms.
+    disable_nagle_algorithm = True
     server_version = "QuorvexLocalResolver/1"
 
     def log_message(self, format, *args):  # keep stdout and stderr quiet

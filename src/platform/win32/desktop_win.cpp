@@ -137,6 +137,7 @@ void WindowsDesktop::AttachEditBox(Control control, EditBox& box) {
 void WindowsDesktop::OnTaskbarCreated() { tray_.Restore(); }
 
 PropertyValue WindowsDesktop::GetProperty(Control control, Property property) {
+  FlushAppendsTo(control);
   HWND window = Window(control);
   switch (property) {
     case Property::Visible:
@@ -152,6 +153,7 @@ PropertyValue WindowsDesktop::GetProperty(Control control, Property property) {
 }
 
 void WindowsDesktop::SetProperty(Control control, Property property, const PropertyValue& value) {
+  FlushAppendsTo(control);
   HWND window = Window(control);
   if (window == nullptr) return;
   const bool* flag = std::get_if<bool>(&value);
@@ -194,6 +196,8 @@ void WindowsDesktop::SetProperty(Control control, Property property, const Prope
 }
 
 void WindowsDesktop::ShowMessage(const Text& text) {
+  // What was logged before the box is in the log while it shows.
+  FlushWrites();
   // No owner and task-modal: every window of the thread is disabled meanwhile, and
   // the box's own loop keeps dispatching their messages.
   ::MessageBoxW(nullptr, ToUtf16(text).c_str(), kMessageTitle, MB_OK | MB_TASKMODAL);
@@ -230,6 +234,54 @@ void WindowsDesktop::StartClipboardListener() {
 void WindowsDesktop::StopClipboardListener() { listener_.Stop(); }
 
 void WindowsDesktop::AppendEditText(Control editBox, const Text& text) {
+  if (writeTimers_ == nullptr) {
+    WriteAppend(editBox, text);
+    return;
+  }
+  if (!pendingAppends_.empty() && pendingAppends_.back().first == editBox) {
+    pendingAppends_.back().second += text;
+  } else {
+    pendingAppends_.emplace_back(editBox, text);
+  }
+  ScheduleFlush();
+}
+
+void WindowsDesktop::HoldRendering(const Text& markup) {
+  pendingMarkup_ = markup;
+  ScheduleFlush();
+}
+
+void WindowsDesktop::ScheduleFlush() {
+  if (writeFlush_ != 0) return;
+  writeFlush_ = writeTimers_->Start(0, [this] {
+    writeFlush_ = 0;
+    FlushWrites();
+  });
+  // Without a timer nothing is held back.
+  if (writeFlush_ == 0) FlushWrites();
+}
+
+void WindowsDesktop::FlushWrites() {
+  if (writeFlush_ != 0) {
+    writeTimers_->Cancel(writeFlush_);
+    writeFlush_ = 0;
+  }
+  // Taken first: a write may run code that writes again.
+  std::vector<std::pair<Control, Text>> appends = std::exchange(pendingAppends_, {});
+  std::optional<Text> markup = std::exchange(pendingMarkup_, std::nullopt);
+  for (const auto& [editBox, text] : appends) WriteAppend(editBox, text);
+  if (markup && browser_) {
+    if (std::shared_ptr<Document> document = browser_->OpenDocument()) document->Replace(*markup);
+  }
+}
+
+void WindowsDesktop::FlushAppendsTo(Control control) {
+  const bool pendingThere = std::any_of(pendingAppends_.begin(), pendingAppends_.end(),
+                                        [control](const auto& run) { return run.first == control; });
+  if (pendingThere) FlushWrites();
+}
+
+void WindowsDesktop::WriteAppend(Control editBox, const Text& text) {
   HWND box = Window(editBox);
   if (box == nullptr) return;
   std::wstring wide = ToUtf16(text);
@@ -252,8 +304,28 @@ void WindowsDesktop::AppendEditText(Control editBox, const Text& text) {
   if (moved != 0) ::SendMessageW(box, EM_LINESCROLL, 0, -moved);
 }
 
+// The browser box's document while writes are batched: a rendering waits for the
+// flush, a write goes in at once after what is pending.
+class WindowsDesktop::HeldDocument final : public Document {
+ public:
+  explicit HeldDocument(WindowsDesktop& desktop) : desktop_(desktop) {}
+  void Write(const Text& text) override {
+    desktop_.FlushWrites();
+    if (!desktop_.browser_) return;
+    if (std::shared_ptr<Document> document = desktop_.browser_->OpenDocument()) {
+      document->Write(text);
+    }
+  }
+  void Replace(const Text& markup) override { desktop_.HoldRendering(markup); }
+
+ private:
+  WindowsDesktop& desktop_;
+};
+
 std::shared_ptr<Document> WindowsDesktop::BrowserDocument() {
-  return browser_ ? browser_->OpenDocument() : nullptr;
+  if (!browser_) return nullptr;
+  if (writeTimers_ != nullptr) return std::make_shared<HeldDocument>(*this);
+  return browser_->OpenDocument();
 }
 
 void WindowsDesktop::OpenUrl(const Text& url) {
@@ -266,6 +338,8 @@ void WindowsDesktop::OpenUrl(const Text& url) {
 void WindowsDesktop::ProcessPendingEvents() { pump_.ProcessPending(Window(Control::主窗口)); }
 
 void WindowsDesktop::ExitProgram(int code) {
+  // The log's last lines are written before nothing fires any more.
+  FlushWrites();
   pump_.Stop();
   if (exitRoutine) exitRoutine();
   // The clipboard first, then the tray: no copy is taken once the icon has gone.

@@ -5,8 +5,12 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/desktop.h"
+#include "platform/timers.h"
 #include "platform/win32/clipboard_listener_win.h"
 #include "platform/win32/message_pump_win.h"
 #include "platform/win32/tray_icon_win.h"
@@ -45,6 +49,17 @@ class WindowsDesktop final : public DesktopServices {
   // Runs by ExitProgram before the process ends.
   std::function<void()> exitRoutine;
 
+  // From now on, what the loop's handling of one message writes to the edit boxes and
+  // the browser box reaches them once that handling is over, on a timer of no delay:
+  // each box's appends together, and only the last of the browser box's renderings.
+  // Under Wine each append to a box whose scroll bar shows, and each rendering, costs
+  // milliseconds: a copied link's request waited behind them, and four links caught
+  // at once held the window for tens of milliseconds. Reading or writing the box, a
+  // write to the document, a message box and the end write what is pending first.
+  void BatchWrites(Timers& timers) { writeTimers_ = &timers; }
+  // Writes what is pending: the appends in order, then the last rendering.
+  void FlushWrites();
+
   // Explorer came back (the "TaskbarCreated" broadcast): the icon goes back in.
   void OnTaskbarCreated();
   [[nodiscard]] const TrayIcon& Tray() const { return tray_; }
@@ -72,6 +87,13 @@ class WindowsDesktop final : public DesktopServices {
  private:
   static constexpr std::size_t kControlCount = 6;
 
+  class HeldDocument;
+
+  void WriteAppend(Control editBox, const Text& text);
+  void FlushAppendsTo(Control control);
+  void HoldRendering(const Text& markup);
+  void ScheduleFlush();
+
   std::array<HWND, kControlCount> windows_{};
   std::array<EditBox*, kControlCount> editBoxes_{};
   MessagePump pump_;
@@ -79,6 +101,10 @@ class WindowsDesktop final : public DesktopServices {
   TrayIcon tray_;
   std::unique_ptr<BrowserBox> browser_;
   bool oleStarted_ = false;
+  Timers* writeTimers_ = nullptr;
+  TimerId writeFlush_ = 0;
+  std::vector<std::pair<Control, Text>> pendingAppends_;  // in order, one run per box
+  std::optional<Text> pendingMarkup_;
 };
 
 }  // namespace qv::win
