@@ -31,6 +31,18 @@ Text Escaped(std::string_view text) {
   return out;
 }
 
+// Cancels the job's request and its timers; the job keeps its state.
+void StopWork(Job& job) {
+  if (Worker* worker = Installed().worker; worker != nullptr && job.work != 0) {
+    worker->Cancel(job.work);
+  }
+  if (Timers* timers = Installed().timers) {
+    if (job.wait != 0) timers->Cancel(job.wait);
+    if (job.deadline != 0) timers->Cancel(job.deadline);
+  }
+  job.work = job.wait = job.deadline = 0;
+}
+
 }  // namespace
 
 Text RenderJobs(const std::deque<Job>& jobs) {
@@ -174,14 +186,7 @@ void JobBoard::OnDeadline(std::uint64_t id) {
 
 void JobBoard::Finish(Job& job, JobState state) {
   job.state = state;
-  if (Worker* worker = Installed().worker; worker != nullptr && job.work != 0) {
-    worker->Cancel(job.work);
-  }
-  if (Timers* timers = Installed().timers) {
-    if (job.wait != 0) timers->Cancel(job.wait);
-    if (job.deadline != 0) timers->Cancel(job.deadline);
-  }
-  job.work = job.wait = job.deadline = 0;
+  StopWork(job);
   // The oldest finished blocks go first; running and queued ones stay whatever their age.
   for (std::size_t at = jobs_.size(); at-- > 0 && jobs_.size() > kShownJobs;) {
     if (!jobs_[at].Running()) jobs_.erase(jobs_.begin() + static_cast<std::ptrdiff_t>(at));
@@ -191,15 +196,8 @@ void JobBoard::Finish(Job& job, JobState state) {
 }
 
 void JobBoard::CancelAll() {
-  Worker* worker = Installed().worker;
-  Timers* timers = Installed().timers;
   for (Job& job : jobs_) {
-    if (worker != nullptr && job.work != 0) worker->Cancel(job.work);
-    if (timers != nullptr) {
-      if (job.wait != 0) timers->Cancel(job.wait);
-      if (job.deadline != 0) timers->Cancel(job.deadline);
-    }
-    job.work = job.wait = job.deadline = 0;
+    StopWork(job);
     if (job.Running()) job.state = JobState::kFailed;
   }
 }

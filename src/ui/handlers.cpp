@@ -1,5 +1,7 @@
 #include "ui/handlers.h"
 
+#include <optional>
+
 #include "jobs/jobs.h"
 #include "links/links.h"
 #include "log/log.h"
@@ -20,8 +22,7 @@ constexpr char kClipboardLogPrefix[] = "已获取剪贴板内容：";
 struct LinkBoxIntake {
   Text lastSeen;          // the box's text at the last change
   TimerId restTimer = 0;  // pending while typing has not rested yet
-  Text failedAtRest;      // a text taken at rest whose failure has had no box yet
-  bool hasFailedAtRest = false;
+  std::optional<Text> failedAtRest;  // taken at rest, its failure without a box yet
 };
 LinkBoxIntake linkIntake;
 
@@ -59,8 +60,8 @@ void CancelRest() {
 void OnTypingRested() {
   linkIntake.restTimer = 0;
   const Text typed = GetContent(Desktop(), Control::编辑框1);
-  linkIntake.hasFailedAtRest = !TakeLinkBox(FailureReport::kLogOnly);
-  linkIntake.failedAtRest = linkIntake.hasFailedAtRest ? typed : Text{};
+  linkIntake.failedAtRest.reset();
+  if (!TakeLinkBox(FailureReport::kLogOnly)) linkIntake.failedAtRest = typed;
 }
 
 void ExamineClipboard() {
@@ -104,7 +105,7 @@ void OnLinkTextChanged() {
   const Text typed = GetContent(Desktop(), Control::编辑框1);
   const bool oneKey = IsOneKeyEdit(linkIntake.lastSeen, typed);
   linkIntake.lastSeen = typed;
-  linkIntake.hasFailedAtRest = false;
+  linkIntake.failedAtRest.reset();
   CancelRest();
   if (oneKey) {
     if (Timers* timers = Installed().timers) {
@@ -117,10 +118,9 @@ void OnLinkTextChanged() {
 
 void OnLinkBoxEnter() {
   const bool typing = linkIntake.restTimer != 0;
-  const bool failed = linkIntake.hasFailedAtRest &&
-                      linkIntake.failedAtRest == GetContent(Desktop(), Control::编辑框1);
+  const bool failed = linkIntake.failedAtRest == GetContent(Desktop(), Control::编辑框1);
   CancelRest();
-  linkIntake.hasFailedAtRest = false;
+  linkIntake.failedAtRest.reset();
   // Otherwise the text was taken already, and a link asked for once.
   if (typing || failed) TakeLinkBox(FailureReport::kMessageBox);
 }

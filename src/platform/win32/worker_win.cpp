@@ -1,5 +1,6 @@
 #include "platform/win32/worker_win.h"
 
+#include <cassert>
 #include <utility>
 
 #include "platform/win32/window_class_win.h"
@@ -126,9 +127,10 @@ void ThreadWorker::Deliver(WorkId id) {
   const std::shared_ptr<Work> work = std::move(found->second);
   running_.erase(found);
   {
-    // Taking the lock makes what the task wrote before it let go visible here.
+    // Taking the lock makes what the task wrote before it let go visible here; the
+    // end is posted only after the task has let go.
     LockScope held(work->lock);
-    if (!work->finished) return;
+    assert(work->finished);
   }
   Done done = std::move(work->done);
   work->task = nullptr;
